@@ -1,0 +1,45 @@
+#include "app/core/AppState.h"
+
+#include "app/core/Clock.h"
+#include "app/core/modDates.h"
+#include "model/clsItems.h"
+#include "model/clsStyles.h"
+
+AppState::AppState()
+{
+    ResetDocumentState(*this);
+}
+
+AppState::~AppState() = default;
+
+AppState& App()
+{
+    static AppState state;
+    return state;
+}
+
+void ResetDocumentState(AppState& s)
+{
+    s.DocumentStamp = Clock::todayDouble();
+    s.ShareTicks = 0;
+    s.SaveTicks = 0;
+    s.DialAreaCode.clear();
+    s.DialPrefix.clear();
+    s.DialAlwaysAreaCode = 0;
+    s.DialPort = 2;
+    s.DialLongDistance = QStringLiteral("1");
+    s.DialDelay = 8;
+    s.SharedFilePath.clear();
+    s.LastShareTime = DateToDouble(QDate(1989, 12, 31), QTime(23, 59, 59));
+    s.ColumnWidths = { 3000, 3000, 1500, 1500, 1500, 1300, 1500, 1300, 1300, 1300, 1300, 1500, 4000, 4000, 1300,
+        1300, 1300 };
+    s.LastFindText.clear();
+    s.Items = std::make_unique<clsItems>();
+    s.Styles = std::make_unique<clsStyles>();
+    s.SpareStyle = std::make_unique<clsStyle>();
+}
+
+void ResetDocument()
+{
+    ResetDocumentState(App());
+}

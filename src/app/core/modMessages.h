@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Message-box styles and answers, combined as the callers of ShowMessage
+// have always combined them (icon + buttons + default button).
+enum MsgStyle : int {
+    vbOKOnly = 0,
+    vbYesNo = 4,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+};
+enum MsgResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+using MessageHandler = std::function<int(const QString& prompt, int style, const QString& title)>;
+
+// The windowed program installs a real message box; tests install a queue of
+// answers. Without a handler, OK/Yes boxes answer vbOK and Yes/No boxes their default.
+void SetMessageHandler(MessageHandler handler);
+
+// Shows a modal message with the idle flag cleared for its duration.
+int ShowMessage(const QString& prompt, int style, const QString& title);

@@ -1,0 +1,6 @@
+#include "model/clsItem.h"
+
+clsItem::clsItem()
+    : colURLs(std::make_unique<clsURLs>())
+{
+}

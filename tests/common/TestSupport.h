@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/core/AppState.h"
+#include "app/core/Clock.h"
+#include "app/core/modMessages.h"
+
+#include <QList>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Records every message shown and answers from a queue; an empty queue answers
+// the box's default button. Installed for the lifetime of the object.
+class MessageQueue
+{
+public:
+    struct Shown
+    {
+        QString prompt;
+        int style;
+        QString title;
+        bool idleWhileShown;
+    };
+
+    MessageQueue()
+    {
+        SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
+            shown.append({ prompt, style, title, App().Idle });
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            if ((style & 0x7) == vbYesNo)
+                return (style & vbDefaultButton2) ? int(vbNo) : int(vbYes);
+            return int(vbOK);
+        });
+    }
+    ~MessageQueue() { SetMessageHandler({}); }
+
+    void answer(int a) { answers.append(a); }
+    QString lastPrompt() const { return shown.isEmpty() ? QString() : shown.last().prompt; }
+
+    QList<int> answers;
+    QList<Shown> shown;
+};
+
+// A temporary XDG data home so that no test touches the user's real data.
+class TempDataHome
+{
+public:
+    TempDataHome()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    }
+    QString path() const { return dir.path(); }
+    QTemporaryDir dir;
+};
