@@ -5,7 +5,6 @@
 #include "app/core/modMessages.h"
 
 #include <QList>
-#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,7 +50,6 @@ class TempDataHome
 public:
     TempDataHome()
     {
-        QStandardPaths::setTestModeEnabled(true);
         qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
     }
     QString path() const { return dir.path(); }
