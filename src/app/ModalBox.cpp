@@ -1,0 +1,55 @@
+#include "app/ModalBox.h"
+
+#include "app/core/AppState.h"
+#include "app/core/modMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+int widgetMessage(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    switch (style & 0x70) {
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    if ((style & 0x7) == vbYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton((style & vbDefaultButton2) ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return vbOK;
+}
+}
+
+void InstallWidgetMessageHandler()
+{
+    SetMessageHandler(widgetMessage);
+}
+
+int ShowMessageDirect(const QString& prompt, int style, const QString& title)
+{
+    // ShowMessage clears the idle flag; here the caller's flag must stay as is.
+    const bool idle = App().Idle;
+    int answer = ShowMessage(prompt, style, title);
+    App().Idle = idle;
+    return answer;
+}

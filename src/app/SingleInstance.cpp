@@ -1,0 +1,56 @@
+#include "app/SingleInstance.h"
+
+#include "app/core/DocumentLock.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+SingleInstance::SingleInstance(const QString& documentPath, QObject* parent)
+    : QObject(parent)
+    , m_documentPath(documentPath)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName() const
+{
+    const QByteArray hash = QCryptographicHash::hash(m_documentPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("nimbledesk-") + QString::fromLatin1(hash.left(16));
+}
+
+bool SingleInstance::Acquire()
+{
+    m_lock = TryLockDocument(m_documentPath);
+    if (!m_lock)
+        return false;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(serverName());
+    m_server->listen(serverName());
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (peer->readAll().startsWith("show"))
+                    Q_EMIT showRequested();
+                peer->disconnectFromServer();
+            });
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::NotifyRunning()
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write("show\n");
+    socket.waitForBytesWritten(1000);
+    socket.waitForDisconnected(1000);
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One program per document: the lock on the document decides; a second start
+// asks the running copy, through a local socket, to show its window.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& documentPath, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process now owns the document.
+    bool Acquire();
+    // Asks the running copy to show itself; true when it answered.
+    bool NotifyRunning();
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    QString serverName() const;
+
+    QString m_documentPath;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};

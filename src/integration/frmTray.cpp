@@ -1,0 +1,63 @@
+#include "integration/frmTray.h"
+
+#include "mainwindow/frmMain.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+frmTray::frmTray(frmMain* mainWindow)
+    : QWidget(nullptr)
+    , m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("frmTray"));
+    setWindowTitle(QStringLiteral("Form1"));
+    m_icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/nimbledesk.svg")), this);
+    m_icon->setToolTip(QStringLiteral("Nimbledesk"));
+
+    mnuSysTray = new QMenu(this);
+    mnuSysTray->setObjectName(QStringLiteral("mnuSysTray"));
+    QAction* restore = mnuSysTray->addAction(QStringLiteral("Restore"));
+    restore->setObjectName(QStringLiteral("mnuSysTrayRestore"));
+    QAction* help = mnuSysTray->addAction(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnuSysTrayHelp"));
+    mnuSysTray->addSeparator();
+    QAction* exit = mnuSysTray->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuSysTrayExit"));
+    m_icon->setContextMenu(mnuSysTray);
+
+    connect(restore, &QAction::triggered, this, &frmTray::RestoreFromTray);
+    connect(help, &QAction::triggered, m_main, [this] { m_main->DoHelp(QString()); });
+    connect(exit, &QAction::triggered, m_main, &frmMain::DoExit);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            RestoreFromTray();
+    });
+}
+
+frmTray::~frmTray()
+{
+    RemoveTrayIcon();
+}
+
+void frmTray::AddTrayIcon()
+{
+    m_icon->show();
+}
+
+void frmTray::RemoveTrayIcon()
+{
+    m_icon->hide();
+}
+
+bool frmTray::IconVisible() const
+{
+    return m_icon->isVisible();
+}
+
+void frmTray::RestoreFromTray()
+{
+    m_main->show();
+    m_main->raise();
+    m_main->activateWindow();
+    RemoveTrayIcon();
+}

@@ -1,0 +1,281 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/FormRegistry.h"
+#include "app/core/AppState.h"
+#include "integration/frmTray.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Nimbledesk"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/nimbledesk.svg")));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    resize(900, 600);
+    FormRegistry::Register(this);
+
+    buildMenus();
+
+    sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbPanelStatus = new QLabel(this);
+    sbPanelStatus->setObjectName(QStringLiteral("sbPanelStatus"));
+    sbPanelStatus->setToolTip(QStringLiteral("Status"));
+    sbStatusBar->addWidget(sbPanelStatus, 1);
+    setStatusBar(sbStatusBar);
+
+    m_tray = new frmTray(this);
+    FormRegistry::Register(m_tray);
+
+    TimerSave = new QTimer(this);
+    TimerSave->setObjectName(QStringLiteral("TimerSave"));
+    TimerSave->setInterval(60000);
+    connect(TimerSave, &QTimer::timeout, this, &frmMain::TimerSave_Timer);
+    TimerSave->start();
+}
+
+frmMain::~frmMain()
+{
+    delete m_tray.data();
+}
+
+DocumentIO& frmMain::documentIO()
+{
+    static DocumentIO io;
+    return io;
+}
+
+namespace {
+int g_trayOverride = -1;
+}
+
+bool frmMain::TrayAvailable()
+{
+    if (g_trayOverride >= 0)
+        return g_trayOverride == 1;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void frmMain::OverrideTrayAvailable(int available)
+{
+    g_trayOverride = available;
+}
+
+QAction* frmMain::addEntry(QMenu* menu, const QString& objectName, const QString& caption, bool enabled)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(objectName);
+    a->setEnabled(enabled);
+    return a;
+}
+
+void frmMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileOpenBackup = addEntry(mnuFile, QStringLiteral("mnuFileOpenBackup"), QStringLiteral("Open Backup..."));
+    mnuFileSaveBackup = addEntry(mnuFile, QStringLiteral("mnuFileSaveBackup"), QStringLiteral("Save Backup..."));
+    mnuFile->addSeparator();
+    QMenu* sharing = mnuFile->addMenu(QStringLiteral("Sharing"));
+    sharing->setObjectName(QStringLiteral("mnuFileSharing"));
+    mnuFileCreateShared
+        = addEntry(sharing, QStringLiteral("mnuFileCreateShared"), QStringLiteral("Create Shared File..."));
+    mnuFileChooseShared
+        = addEntry(sharing, QStringLiteral("mnuFileChooseShared"), QStringLiteral("Choose Shared File..."));
+    mnuFile->addSeparator();
+    QMenu* import = mnuFile->addMenu(QStringLiteral("Import"));
+    import->setObjectName(QStringLiteral("mnuFileImportMenu"));
+    mnuFileImport = addEntry(import, QStringLiteral("mnuFileImport"), QStringLiteral("Import From Outlook..."));
+    QMenu* exportMenu = mnuFile->addMenu(QStringLiteral("Export"));
+    exportMenu->setObjectName(QStringLiteral("mnuFileExportMenu"));
+    mnuFileExport = addEntry(exportMenu, QStringLiteral("mnuFileExport"), QStringLiteral("Export To Outlook..."));
+    mnuFile->addSeparator();
+    mnuFilePageSetup = addEntry(mnuFile, QStringLiteral("mnuFilePageSetup"), QStringLiteral("Page Set&up..."));
+    mnuFilePrint = addEntry(mnuFile, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."));
+    mnuFilePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile->addSeparator();
+    mnuFileExit = addEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), true);
+    connect(mnuFileExit, &QAction::triggered, this, &frmMain::DoExit);
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    addEntry(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("Cut"));
+    addEntry(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"));
+    addEntry(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"));
+
+    mnuItems = bar->addMenu(QStringLiteral("&Items"));
+    mnuItems->setObjectName(QStringLiteral("mnuItems"));
+    const QStringList kinds = { QStringLiteral("Critical"), QStringLiteral("Warning"), QStringLiteral("Task"),
+        QStringLiteral("Question"), QStringLiteral("Document"), QStringLiteral("Information"),
+        QStringLiteral("Web"), QStringLiteral("Contact") };
+    const QStringList kindNames = { QStringLiteral("mnuNewCritical"), QStringLiteral("mnuNewWarning"),
+        QStringLiteral("mnuNewTask"), QStringLiteral("mnuNewProposed"), QStringLiteral("mnuNewDocument"),
+        QStringLiteral("mnuNewNote"), QStringLiteral("mnuNewWeb"), QStringLiteral("mnuNewContact") };
+    for (int i = 0; i < kinds.size(); ++i)
+        addEntry(mnuItems, kindNames[i], kinds[i]);
+
+    mnuFunctions = bar->addMenu(QStringLiteral("Functions"));
+    mnuFunctions->setObjectName(QStringLiteral("mnuFunctions"));
+    for (const char* f : { "Done", "Delete", "Duplicate", "Email", "Dial", "Share" })
+        addEntry(mnuFunctions, QStringLiteral("mnuFunctions") + QLatin1String(f), QLatin1String(f));
+
+    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuOptionsFilter = addEntry(mnuOptions, QStringLiteral("mnuOptionsFilter"), QStringLiteral("Find"), true);
+    mnuOptionsFilter->setCheckable(true);
+    mnuOptionsFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuOptionsSubfolders = addEntry(mnuOptions, QStringLiteral("mnuOptionsSubfolders"),
+        QStringLiteral("Show Subfolder Items"), true);
+    mnuOptionsSubfolders->setCheckable(true);
+    mnuOptions->addSeparator();
+    mnuOptionsQuickLinks = addEntry(mnuOptions, QStringLiteral("mnuOptionsQuickLinks"), QStringLiteral("Quick Links..."));
+    mnuOptionsDialing
+        = addEntry(mnuOptions, QStringLiteral("mnuOptionsDialing"), QStringLiteral("Dialing Properties..."));
+    mnuOptionsStyles = addEntry(mnuOptions, QStringLiteral("mnuOptionsStyles"), QStringLiteral("Styles..."));
+    QAction* hiddenSep = mnuOptions->addSeparator();
+    hiddenSep->setVisible(false);
+    mnuOptionsMinimized = addEntry(mnuOptions, QStringLiteral("mnuOptionsMinimized"),
+        QStringLiteral("Startup In System Tray"), true);
+    mnuOptionsMinimized->setCheckable(true);
+    mnuOptionsMinimized->setChecked(true);
+    mnuOptionsMinimized->setVisible(false);
+    QAction* hiddenSep2 = mnuOptions->addSeparator();
+    hiddenSep2->setVisible(false);
+    mnuFileSynchronize = addEntry(mnuOptions, QStringLiteral("mnuFileSynchronize"), QStringLiteral("Share My Items"));
+    mnuFileSynchronize->setCheckable(true);
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpHelp = addEntry(mnuHelp, QStringLiteral("mnuHelpHelp"), QStringLiteral("&Help"));
+    mnuHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelpQuestions = addEntry(mnuHelp, QStringLiteral("mnuHelpQuestions"), QStringLiteral("Questions"));
+    mnuHelpHome = addEntry(mnuHelp, QStringLiteral("mnuHelpHome"), QStringLiteral("Home Page"));
+    mnuHelp->addSeparator();
+    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Nimbledesk"));
+}
+
+void frmMain::DoNewFile()
+{
+    IdleGuard idle;
+    ResetDocument();
+    InitFolders();
+    App().OpenItemWindows = 0;
+    mnuOptionsFilter->setChecked(false);
+    App().Settings.mnuOptionsFilter = false;
+    App().Settings.TextFilter.clear();
+    mnuFileSynchronize->setChecked(false);
+    App().Settings.mnuFileSynchronize = false;
+    LoadList();
+    DoResize();
+}
+
+int frmMain::LoadDocumentFile()
+{
+    int result = documentIO().load ? documentIO().load(App().DocumentPath) : 0;
+    ApplySettings();
+    return result;
+}
+
+void frmMain::InitFolders()
+{
+    App().Settings.folders.clear();
+    App().Settings.selected = 1;
+}
+
+void frmMain::LoadList()
+{
+}
+
+void frmMain::DoResize()
+{
+}
+
+void frmMain::DoHelp(const QString&)
+{
+}
+
+void frmMain::StoreSettings()
+{
+    DocumentSettings& s = App().Settings;
+    s.mnuOptionsMinimized = mnuOptionsMinimized->isChecked();
+    s.mnuOptionsFilter = mnuOptionsFilter->isChecked();
+    s.mnuOptionsSubfolders = mnuOptionsSubfolders->isChecked();
+    s.mnuFileSynchronize = mnuFileSynchronize->isChecked();
+    s.mainWindowState = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+}
+
+void frmMain::ApplySettings()
+{
+    const DocumentSettings& s = App().Settings;
+    // The program always starts in the notification area.
+    mnuOptionsMinimized->setChecked(true);
+    App().Settings.mnuOptionsMinimized = true;
+    mnuOptionsFilter->setChecked(s.mnuOptionsFilter);
+    mnuOptionsSubfolders->setChecked(s.mnuOptionsSubfolders);
+    mnuFileSynchronize->setChecked(s.mnuFileSynchronize);
+    if (s.mainWindowState == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMain::TimerSave_Timer()
+{
+    AppState& app = App();
+    if (++app.SaveTicks < 5)
+        return;
+    app.SaveTicks = 0;
+    if (!isVisible() || app.OpenItemWindows != 0 || !app.Idle)
+        return;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    sbPanelStatus->setText(QStringLiteral("Saving file..."));
+    StoreSettings();
+    if (documentIO().save)
+        documentIO().save(app.DocumentPath);
+    sbPanelStatus->setText(QStringLiteral("Saving backup file..."));
+    if (documentIO().saveBackup)
+        documentIO().saveBackup();
+    sbPanelStatus->clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    // The close box: item windows hand their items back, the window goes to
+    // the notification area, nothing is saved.
+    FormRegistry::UnloadAfter(2);
+    if (TrayAvailable()) {
+        m_tray->AddTrayIcon();
+        hide();
+    }
+    // Without a notification area the window stays: hidden, nobody could reach it.
+    event->ignore();
+}
+
+void frmMain::DoExit()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    App().Running = false;
+    FormRegistry::UnloadAfter(1);
+    StoreSettings();
+    if (documentIO().save)
+        documentIO().save(App().DocumentPath);
+    if (documentIO().saveBackup)
+        documentIO().saveBackup();
+    close();
+    QApplication::quit();
+}
