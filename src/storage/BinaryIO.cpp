@@ -1,0 +1,187 @@
+#include "storage/BinaryIO.h"
+
+#include "storage/Cp1252.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+constexpr qsizetype kWriteChunk = 1 << 16;
+}
+
+BinaryReader::BinaryReader(QByteArray data)
+    : m_data(std::move(data))
+{
+}
+
+void BinaryReader::fail(qint64 offset, const char* field, const QString& problem)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_errorOffset = offset;
+    m_errorField = QLatin1String(field);
+    QString where;
+    if (m_section) {
+        where = QLatin1String(m_section);
+        if (m_sectionIndex > 0)
+            where += QLatin1Char(' ') + QString::number(m_sectionIndex);
+        where += QStringLiteral(", ");
+    }
+    m_error = QStringLiteral("%1 at byte %2 (%3%4)").arg(problem).arg(offset).arg(where, m_errorField);
+}
+
+bool BinaryReader::need(qint64 bytes, const char* field)
+{
+    if (m_failed)
+        return false;
+    if (bytes <= remaining())
+        return true;
+    fail(m_pos, field, QStringLiteral("The file ends early"));
+    return false;
+}
+
+qint16 BinaryReader::readInt16(const char* field)
+{
+    if (!need(2, field))
+        return 0;
+    const auto v = qFromLittleEndian<qint16>(m_data.constData() + m_pos);
+    m_pos += 2;
+    return v;
+}
+
+qint32 BinaryReader::readInt32(const char* field)
+{
+    if (!need(4, field))
+        return 0;
+    const auto v = qFromLittleEndian<qint32>(m_data.constData() + m_pos);
+    m_pos += 4;
+    return v;
+}
+
+double BinaryReader::readDouble(const char* field)
+{
+    if (!need(8, field))
+        return 0;
+    const auto bits = qFromLittleEndian<quint64>(m_data.constData() + m_pos);
+    m_pos += 8;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+QString BinaryReader::readCountedText(qint64 count, qint64 start, const char* field)
+{
+    if (m_failed)
+        return {};
+    if (count < 0) {
+        fail(start, field, QStringLiteral("Invalid text length %1").arg(count));
+        return {};
+    }
+    if (count > remaining()) {
+        // Reported at the text's count, where the reader went wrong.
+        fail(start, field, QStringLiteral("The file ends early"));
+        return {};
+    }
+    QString s = Cp1252ToString(m_data.constData() + m_pos, static_cast<qsizetype>(count));
+    m_pos += count;
+    return s;
+}
+
+QString BinaryReader::readText(const char* field)
+{
+    const qint64 start = m_pos;
+    const qint16 n = readInt16(field);
+    return readCountedText(n, start, field);
+}
+
+QString BinaryReader::readLongText(const char* field)
+{
+    const qint64 start = m_pos;
+    const qint32 n = readInt32(field);
+    return readCountedText(n, start, field);
+}
+
+void BinaryReader::skip(qint64 bytes, const char* field)
+{
+    if (need(bytes, field))
+        m_pos += bytes;
+}
+
+BinaryWriter::BinaryWriter(QIODevice* device)
+    : m_device(device)
+{
+    m_buffer.reserve(kWriteChunk);
+}
+
+BinaryWriter::~BinaryWriter() = default;
+
+void BinaryWriter::append(const char* data, qsizetype size)
+{
+    if (m_failed)
+        return;
+    m_buffer.append(data, size);
+    if (m_buffer.size() >= kWriteChunk)
+        flush();
+}
+
+bool BinaryWriter::flush()
+{
+    if (m_failed)
+        return false;
+    if (m_buffer.isEmpty())
+        return true;
+    const qint64 n = m_device->write(m_buffer);
+    if (n != m_buffer.size()) {
+        m_failed = true;
+        m_error = m_device->errorString();
+        if (m_error.isEmpty() || m_error == QLatin1String("Unknown error"))
+            m_error = QStringLiteral("The file could not be written completely");
+        m_buffer.clear();
+        return false;
+    }
+    m_written += n;
+    m_buffer.clear();
+    return true;
+}
+
+void BinaryWriter::writeInt16(qint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    append(b, 2);
+}
+
+void BinaryWriter::writeInt32(qint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    append(b, 4);
+}
+
+void BinaryWriter::writeDouble(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char b[8];
+    qToLittleEndian(bits, b);
+    append(b, 8);
+}
+
+void BinaryWriter::writeText(const QString& text)
+{
+    QByteArray bytes = StringToCp1252(text);
+    if (bytes.size() > kMaxTextLength)
+        bytes.truncate(kMaxTextLength);
+    writeInt16(static_cast<qint16>(bytes.size()));
+    append(bytes.constData(), bytes.size());
+}
+
+void BinaryWriter::writeLongText(const QString& text)
+{
+    const QByteArray bytes = StringToCp1252(text);
+    writeInt32(static_cast<qint32>(bytes.size()));
+    append(bytes.constData(), bytes.size());
+}

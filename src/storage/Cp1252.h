@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every text in documents and shared files uses the fixed single-byte code
+// page Windows-1252, whatever the system's locale.
+QString Cp1252ToString(const char* data, qsizetype size);
+// Characters without a Windows-1252 byte become '?'; a surrogate pair counts
+// as one character.
+QByteArray StringToCp1252(const QString& text);
