@@ -61,9 +61,41 @@ public:
     std::unique_ptr<clsURLs> colURLs;
 
     // Sets every field to its default for a new item. folderKey is the key of
-    // the folder selected in the main window.
+    // the folder selected in the main window; the pseudo-folders "My Folders"
+    // and "My Favorites" file the item under "All Folders".
     void Init(const QString& folderKey);
+    // A new key from NewItemKey.
     void InitKey();
+    // Date (or "date...end date" for a length in days) in the short date
+    // form; "" when the item has no date.
     QString GetDates() const;
+    // Time (or "time...end time" for a length in minutes, wrapping past
+    // midnight) in the "Medium Time" form; "" when the item has no time.
     QString GetTimes() const;
+
+    // Marks the item done: a one-off item gets Done 1 (an undated one is
+    // stamped with now), a repeating item moves by its rule to today or later
+    // and stays open. Defined in modRecurrence.cpp.
+    void RepeatRecord();
+    // NextAlarm = DateStart minus the warning lead (timed items only).
+    void SetNextAlarm();
+
+    // Plain text of the notes (RichString is RTF), parsed once per change of
+    // RichString and cached.
+    const QString& NotesPlainText() const;
+
+private:
+    friend class clsItems;
+    // Position last assigned by the owning collection (1-based); checked
+    // against the collection before use, so it may be stale.
+    mutable int m_position = 0;
+    // The key the collection indexed this item under.
+    QString m_indexedKey;
+    mutable QString m_plainSource;
+    mutable QString m_plainText;
+    mutable bool m_plainValid = false;
 };
+
+// Copies every field of record2 into record1, the key included; record1 gets
+// its own new references holding copies of record2's, in the same order.
+void CopyItemRecord(clsItem& record1, const clsItem& record2);

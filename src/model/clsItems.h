@@ -2,16 +2,128 @@
 
 #include "model/clsItem.h"
 
+#include <QMultiHash>
+#include <QString>
+#include <QtGlobal>
+
 #include <memory>
 #include <vector>
 
-// The document's items in display order. (Grows into the full collection.)
+// Told about every change of a clsItems, so that views (the item list's
+// model, the calendar) stay in step. Positions and rows are 1-based; row is
+// the item's list row when its Visible flag is set and 0 when it is hidden.
+// The "about to" calls come before the sequence changes, the others after.
+class clsItemsObserver
+{
+public:
+    virtual ~clsItemsObserver();
+
+    // Add calls this for the new item before placing it: decide and set its
+    // Visible flag for the current view, folder and filter.
+    virtual void SetIsVisible(clsItem& item);
+
+    // fromFile is true for AddFromFile and Append (document loading): those
+    // touch no list selection and no calendar drawing.
+    virtual void itemAboutToBeInserted(int index, int row, bool fromFile);
+    virtual void itemInserted(int index, int row, bool fromFile);
+    virtual void itemAboutToBeRemoved(int index, int row);
+    virtual void itemRemoved(int index, int row);
+
+    // The collection is being destroyed (the document was reset): drop any
+    // pointer to it. Observers are detached afterwards.
+    virtual void collectionDestroyed();
+};
+
+// The document's items, always kept in display order (CompareRecords). Every
+// change to an item's sort keys or key is made by taking it out (Remove) and
+// adding it again (Add). An item belongs to exactly one owner: Remove hands
+// ownership to the caller.
 class clsItems
 {
 public:
+    clsItems();
+    ~clsItems();
+    clsItems(const clsItems&) = delete;
+    clsItems& operator=(const clsItems&) = delete;
+
+    // Inserts the item at its sorted place, before any items equal to it, and
+    // returns its position. Observers decide its visibility first.
+    int Add(std::unique_ptr<clsItem> anItem);
+    // Sorted insertion for older documents: after any items equal to it, so
+    // that equal items keep their file order. Returns the position.
+    int AddFromFile(std::unique_ptr<clsItem> anItem);
+    // Appends without sorting (version 86 documents are stored in display
+    // order). A file written elsewhere may break the order; later insertions
+    // detect that and still find the position the linear scan would.
+    int Append(std::unique_ptr<clsItem> anItem);
+    // Takes the item at index out of the collection; nullptr when index is
+    // outside 1..count.
+    std::unique_ptr<clsItem> Remove(int index);
+
+    // The item at index, or nullptr outside 1..count.
+    clsItem* Item(int index) const;
     int count() const { return static_cast<int>(mItems.size()); }
-    clsItem* Item(int index) const { return mItems[static_cast<size_t>(index - 1)].get(); }
+
+    // Position of the first item whose ItemKey equals theKey (case-sensitive);
+    // -1 for "" or no such item.
+    int FindByKey(const QString& theKey) const;
+
+    // -1 when the item at x1 comes first, 1 when the item at x2 does, 0 when
+    // they are equal in display order.
+    int CompareRecords(int x1, int x2) const;
+    static int CompareItems(const clsItem& a, const clsItem& b);
+    // 1 to 8 for the kinds, 0 for any other text.
+    static int KindRank(const QString& kind);
+
+    // Position of the row-th visible item, -1 when there are fewer.
+    int ListRowToIndex(int row) const;
+    // Number of visible items among positions 1..index when the item at index
+    // is visible, 0 when it is hidden (or index is out of range).
+    int IndexToListRow(int index) const;
+    int VisibleCount() const;
+    // Call after setting Visible flags of items in the collection directly
+    // (loading the list): the row mapping is cached.
+    void VisibilityChanged();
+
+    void addObserver(clsItemsObserver* observer);
+    void removeObserver(clsItemsObserver* observer);
+
+    // Comparisons made by this collection since construction (for benchmarks).
+    quint64 comparisonCount() const { return m_comparisons; }
+    // True while the sequence is in display order, so that insertion can use
+    // a binary search.
+    bool isSorted() const;
 
 private:
+    enum class Placement { BeforeEqual, AfterEqual };
+    // How an insertion affects the count of out-of-order pairs.
+    enum class OrderUpdate { StaysSorted, Update, Unknown };
+    int compareAt(int i, int j) const; // 0-based, counts
+    int compareWith(const clsItem& a, int j) const; // 0-based, counts
+    int findPlace(const clsItem& item, Placement placement) const;
+    int insertAt(int pos0, std::unique_ptr<clsItem> anItem, bool fromFile, OrderUpdate order);
+    int rowBefore(int pos0) const; // visible items among 0..pos0-1
+    void ensureRows() const;
+    void ensureDescents() const;
+    void refreshPositions() const;
+    void indexKey(clsItem* item);
+    void unindexKey(clsItem* item);
+
     std::vector<std::unique_ptr<clsItem>> mItems;
+    std::vector<clsItemsObserver*> m_observers;
+
+    // Key index: item pointers by key. Positions live in the items and are
+    // refreshed lazily from m_posValidBelow on.
+    QMultiHash<QString, clsItem*> m_keys;
+    mutable int m_posValidBelow = 0;
+
+    // Row mapping: m_prefix[i] is the number of visible items among 0..i;
+    // m_rows[r] is the 0-based position of row r + 1.
+    mutable std::vector<int> m_prefix;
+    mutable std::vector<int> m_rows;
+    mutable bool m_rowsValid = false;
+
+    // Adjacent pairs out of order; -1 when not known (after Append).
+    mutable qint64 m_descents = 0;
+    mutable quint64 m_comparisons = 0;
 };

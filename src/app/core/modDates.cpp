@@ -1,5 +1,7 @@
 #include "app/core/modDates.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -78,4 +80,108 @@ int DoubleSecondsOfDay(double d)
     int secs;
     split(d, days, secs);
     return secs;
+}
+
+namespace {
+template<typename T>
+int sign(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+}
+
+int CompareDays(double a, double b)
+{
+    // The day number orders calendar days exactly as year, month, day do.
+    return sign(DoubleDayNumber(a), DoubleDayNumber(b));
+}
+
+int CompareDateTimes(double a, double b)
+{
+    int c = CompareDays(a, b);
+    if (c != 0)
+        return c;
+    return sign(DoubleSecondsOfDay(a), DoubleSecondsOfDay(b));
+}
+
+qint32 DaysBetween(double a, double b)
+{
+    return static_cast<qint32>(DoubleDayNumber(a) - DoubleDayNumber(b));
+}
+
+QString GetMonthName(int month)
+{
+    static const char* const names[] = { "January", "February", "March", "April", "May", "June", "July",
+        "August", "September", "October", "November", "December" };
+    if (month < 1 || month > 12)
+        return QString();
+    return QLatin1String(names[month - 1]);
+}
+
+int WeekdayNumber(const QDate& date)
+{
+    // Qt numbers Monday 1 to Sunday 7.
+    return date.dayOfWeek() % 7 + 1;
+}
+
+QString DayName(double date)
+{
+    static const char* const names[] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+        "Saturday" };
+    return QLatin1String(names[WeekdayNumber(DoubleToDate(date)) - 1]);
+}
+
+qint16 MoonPhase(double day)
+{
+    static const struct
+    {
+        QDate reference;
+        qint16 phase;
+    } refs[] = {
+        { QDate(1987, 12, 13), 4 },
+        { QDate(1989, 9, 15), 3 },
+        { QDate(1988, 2, 24), 2 },
+        { QDate(1989, 5, 5), 1 },
+    };
+    constexpr double lunarMonth = 29.53059;
+    for (const auto& ref : refs) {
+        double n = static_cast<double>(DaysBetween(day, DateToDouble(ref.reference)));
+        double r = n - std::floor(n / lunarMonth) * lunarMonth;
+        if (r < 1.0)
+            return ref.phase;
+    }
+    return -1;
+}
+
+QString FormatShortDate(double d)
+{
+    return QLocale().toString(DoubleToDate(d), QLocale::ShortFormat);
+}
+
+QString FormatLongDate(double d)
+{
+    return QLocale().toString(DoubleToDate(d), QLocale::LongFormat);
+}
+
+QString FormatMediumTime(const QTime& t)
+{
+    int h = t.hour() % 12;
+    if (h == 0)
+        h = 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+}
+
+QString FormatMediumTime(double d)
+{
+    return FormatMediumTime(DoubleToTime(d));
+}
+
+double AddSecondsToDate(double d, qint64 secs)
+{
+    QDateTime utc(DoubleToDate(d), DoubleToTime(d), Qt::UTC);
+    utc = utc.addSecs(secs);
+    return DateToDouble(utc.date(), utc.time());
 }

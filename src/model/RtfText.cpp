@@ -1,0 +1,345 @@
+#include "model/RtfText.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+bool isAsciiLetter(QChar c)
+{
+    ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    ushort u = c.unicode();
+    return u >= '0' && u <= '9';
+}
+
+int hexValue(QChar c)
+{
+    ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+}
+
+RtfTokenizer::RtfTokenizer(QStringView rtf)
+    : m_src(rtf)
+{
+}
+
+RtfTokenizer::Token RtfTokenizer::next()
+{
+    Token t;
+    const qsizetype n = m_src.size();
+    if (m_pendingBinary > 0) {
+        qsizetype len = static_cast<qsizetype>(qMin<qint64>(m_pendingBinary, n - m_pos));
+        m_pendingBinary = 0;
+        t.type = Type::Binary;
+        t.offset = m_pos;
+        t.text = m_src.mid(m_pos, len);
+        m_pos += len;
+        return t;
+    }
+    // Line breaks outside binary data carry no meaning in RTF.
+    while (m_pos < n && (m_src[m_pos] == QLatin1Char('\r') || m_src[m_pos] == QLatin1Char('\n')))
+        ++m_pos;
+    t.offset = m_pos;
+    if (m_pos >= n)
+        return t;
+
+    const QChar c = m_src[m_pos];
+    if (c == QLatin1Char('{')) {
+        ++m_pos;
+        t.type = Type::GroupStart;
+        return t;
+    }
+    if (c == QLatin1Char('}')) {
+        ++m_pos;
+        t.type = Type::GroupEnd;
+        return t;
+    }
+    if (c != QLatin1Char('\\')) {
+        qsizetype start = m_pos;
+        while (m_pos < n) {
+            QChar ch = m_src[m_pos];
+            if (ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch == QLatin1Char('\\') || ch == QLatin1Char('\r')
+                || ch == QLatin1Char('\n'))
+                break;
+            ++m_pos;
+        }
+        t.type = Type::Text;
+        t.text = m_src.mid(start, m_pos - start);
+        return t;
+    }
+
+    ++m_pos; // the backslash
+    if (m_pos >= n) {
+        // A lone backslash at the very end.
+        t.type = Type::ControlSymbol;
+        return t;
+    }
+    const QChar d = m_src[m_pos];
+    if (isAsciiLetter(d)) {
+        qsizetype start = m_pos;
+        while (m_pos < n && isAsciiLetter(m_src[m_pos]))
+            ++m_pos;
+        t.type = Type::ControlWord;
+        t.text = m_src.mid(start, m_pos - start);
+        bool negative = false;
+        if (m_pos + 1 < n && m_src[m_pos] == QLatin1Char('-') && isAsciiDigit(m_src[m_pos + 1])) {
+            negative = true;
+            ++m_pos;
+        }
+        if (m_pos < n && isAsciiDigit(m_src[m_pos])) {
+            // Any number of digits is consumed; the value saturates.
+            qint64 value = 0;
+            while (m_pos < n && isAsciiDigit(m_src[m_pos])) {
+                if (value < 10000000000LL)
+                    value = value * 10 + (m_src[m_pos].unicode() - '0');
+                ++m_pos;
+            }
+            if (negative)
+                value = -value;
+            value = std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            t.hasParam = true;
+            t.param = static_cast<qint32>(value);
+        }
+        if (m_pos < n && m_src[m_pos] == QLatin1Char(' '))
+            ++m_pos;
+        if (t.hasParam && t.param > 0 && t.text == QLatin1String("bin"))
+            m_pendingBinary = t.param;
+        return t;
+    }
+    if (d == QLatin1Char('\'')) {
+        ++m_pos;
+        int value = 0;
+        int digits = 0;
+        while (digits < 2 && m_pos < n) {
+            int h = hexValue(m_src[m_pos]);
+            if (h < 0)
+                break;
+            value = value * 16 + h;
+            ++digits;
+            ++m_pos;
+        }
+        if (digits == 0) {
+            t.type = Type::ControlSymbol;
+            t.symbol = d;
+            return t;
+        }
+        t.type = Type::HexByte;
+        t.byte = static_cast<uchar>(value);
+        return t;
+    }
+    ++m_pos;
+    t.type = Type::ControlSymbol;
+    t.symbol = d;
+    return t;
+}
+
+QChar Windows1252ToUnicode(uchar byte)
+{
+    static const char16_t high[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+        0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+    if (byte >= 0x80 && byte <= 0x9F)
+        return QChar(high[byte - 0x80]);
+    return QChar(static_cast<ushort>(byte));
+}
+
+namespace {
+enum class Action { Skip, Text, Uc, U };
+
+struct WordAction
+{
+    Action action;
+    char16_t text;
+};
+
+using WordMap = std::unordered_map<std::u16string_view, WordAction>;
+
+const WordMap& wordMap()
+{
+    static const WordMap map = [] {
+        WordMap m;
+        for (std::u16string_view w : { u"fonttbl", u"colortbl", u"stylesheet", u"info", u"pict", u"object",
+                 u"objdata", u"objclass", u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl",
+                 u"footerr", u"footerf", u"footnote", u"listtable", u"listoverridetable", u"rsidtbl",
+                 u"generator", u"themedata", u"colorschememapping", u"datastore", u"latentstyles", u"xmlnstbl",
+                 u"filetbl", u"revtbl", u"pgdsctbl", u"fldinst", u"bkmkstart", u"bkmkend", u"pntext",
+                 u"pntxtb", u"pntxta", u"listtext", u"xe", u"tc", u"template", u"comment", u"title",
+                 u"subject", u"author", u"operator", u"keywords", u"doccomm", u"company", u"docvar",
+                 u"userprops", u"private", u"shpinst", u"nonshppict", u"blipuid", u"mmathPr",
+                 u"wgrffmtfilter", u"atnid", u"atnauthor", u"annotation", u"fontemb", u"fontfile" })
+            m.emplace(w, WordAction { Action::Skip, 0 });
+        for (std::u16string_view w : { u"par", u"line", u"sect", u"page", u"row" })
+            m.emplace(w, WordAction { Action::Text, u'\n' });
+        for (std::u16string_view w : { u"tab", u"cell" })
+            m.emplace(w, WordAction { Action::Text, u'\t' });
+        m.emplace(u"emdash", WordAction { Action::Text, 0x2014 });
+        m.emplace(u"endash", WordAction { Action::Text, 0x2013 });
+        m.emplace(u"emspace", WordAction { Action::Text, 0x2003 });
+        m.emplace(u"enspace", WordAction { Action::Text, 0x2002 });
+        m.emplace(u"qmspace", WordAction { Action::Text, 0x2005 });
+        m.emplace(u"bullet", WordAction { Action::Text, 0x2022 });
+        m.emplace(u"lquote", WordAction { Action::Text, 0x2018 });
+        m.emplace(u"rquote", WordAction { Action::Text, 0x2019 });
+        m.emplace(u"ldblquote", WordAction { Action::Text, 0x201C });
+        m.emplace(u"rdblquote", WordAction { Action::Text, 0x201D });
+        m.emplace(u"uc", WordAction { Action::Uc, 0 });
+        m.emplace(u"u", WordAction { Action::U, 0 });
+        return m;
+    }();
+    return map;
+}
+
+struct GroupState
+{
+    bool skip = false;
+    int uc = 1;
+};
+
+bool startsAsRtf(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return s.mid(i).startsWith(QLatin1String("{\\rtf"));
+}
+}
+
+QString RtfToPlainText(const QString& rtf)
+{
+    return RtfToPlainText(QStringView(rtf));
+}
+
+QString RtfToPlainText(QStringView rtf)
+{
+    if (!startsAsRtf(rtf))
+        return rtf.toString();
+
+    // Deeper nesting than this only counts braces, so hostile input cannot
+    // make the state stack grow without bound.
+    constexpr qsizetype kMaxDepth = 1024;
+    std::vector<GroupState> stack;
+    stack.reserve(32);
+    stack.push_back(GroupState());
+    qint64 overflowDepth = 0;
+    int fallback = 0; // characters still to drop after \uN
+
+    QString out;
+    out.reserve(rtf.size() / 4);
+    const WordMap& words = wordMap();
+    RtfTokenizer tok(rtf);
+    for (;;) {
+        const RtfTokenizer::Token t = tok.next();
+        GroupState& cur = stack.back();
+        switch (t.type) {
+        case RtfTokenizer::Type::End:
+            return out;
+        case RtfTokenizer::Type::GroupStart:
+            fallback = 0;
+            if (overflowDepth > 0 || static_cast<qsizetype>(stack.size()) >= kMaxDepth)
+                ++overflowDepth;
+            else
+                stack.push_back(cur);
+            break;
+        case RtfTokenizer::Type::GroupEnd:
+            fallback = 0;
+            if (overflowDepth > 0)
+                --overflowDepth;
+            else if (stack.size() > 1)
+                stack.pop_back();
+            break;
+        case RtfTokenizer::Type::Binary:
+            if (fallback > 0)
+                --fallback;
+            break;
+        case RtfTokenizer::Type::HexByte:
+            if (fallback > 0)
+                --fallback;
+            else if (!cur.skip)
+                out += Windows1252ToUnicode(t.byte);
+            break;
+        case RtfTokenizer::Type::Text: {
+            QStringView text = t.text;
+            if (fallback > 0) {
+                qsizetype drop = qMin<qsizetype>(fallback, text.size());
+                fallback -= static_cast<int>(drop);
+                text = text.mid(drop);
+            }
+            if (!cur.skip)
+                out += text;
+            break;
+        }
+        case RtfTokenizer::Type::ControlSymbol: {
+            if (fallback > 0) {
+                --fallback;
+                break;
+            }
+            const char16_t s = t.symbol.unicode();
+            if (s == u'*') {
+                cur.skip = true;
+            } else if (cur.skip) {
+            } else if (s == u'\\' || s == u'{' || s == u'}') {
+                out += t.symbol;
+            } else if (s == u'~') {
+                out += QChar(0x00A0);
+            } else if (s == u'_') {
+                out += QChar(0x2011);
+            } else if (s == u'\n' || s == u'\r') {
+                out += QLatin1Char('\n');
+            } else if (s == u'\t') {
+                out += QLatin1Char('\t');
+            }
+            break;
+        }
+        case RtfTokenizer::Type::ControlWord: {
+            std::u16string_view name(t.text.utf16(), static_cast<size_t>(t.text.size()));
+            auto it = words.find(name);
+            const Action action = it == words.end() ? Action::Skip : it->second.action;
+            const bool known = it != words.end();
+            if (known && action == Action::Uc) {
+                cur.uc = t.hasParam ? qBound(0, t.param, 16) : 1;
+                break;
+            }
+            if (fallback > 0) {
+                --fallback;
+                break;
+            }
+            if (!known)
+                break;
+            if (action == Action::Skip) {
+                cur.skip = true;
+            } else if (action == Action::Text) {
+                if (!cur.skip)
+                    out += QChar(it->second.text);
+            } else if (action == Action::U) {
+                if (!t.hasParam)
+                    break;
+                qint64 code = t.param;
+                if (code < 0)
+                    code += 65536;
+                if (!cur.skip && code > 0) {
+                    if (code > 0xFFFF)
+                        out += QChar(QChar::ReplacementCharacter);
+                    else
+                        out += QChar(static_cast<char16_t>(code));
+                }
+                fallback = cur.uc;
+            }
+            break;
+        }
+        }
+    }
+}
