@@ -11,8 +11,9 @@
 
 QDate DoubleToDate(double d);
 QTime DoubleToTime(double d);
-// Local time: a wall time that falls in a daylight-saving gap is moved by
-// Qt. Do date arithmetic with AddSecondsToDate, and compare doubles.
+// Local time. A wall time inside a daylight-saving gap gives an invalid
+// QDateTime whose date() and time() still hold it, so DateToDouble brings it
+// back exactly; do date arithmetic with AddSecondsToDate and compare doubles.
 QDateTime DoubleToDateTime(double d);
 double DateToDouble(const QDate& date, const QTime& time = QTime(0, 0));
 double DateToDouble(const QDateTime& dt);
