@@ -133,16 +133,22 @@ bool BinaryWriter::flush()
         return false;
     if (m_buffer.isEmpty())
         return true;
-    const qint64 n = m_device->write(m_buffer);
-    if (n != m_buffer.size()) {
-        m_failed = true;
-        m_error = m_device->errorString();
-        if (m_error.isEmpty() || m_error == QLatin1String("Unknown error"))
-            m_error = QStringLiteral("The file could not be written completely");
-        m_buffer.clear();
-        return false;
+    const char* data = m_buffer.constData();
+    qint64 left = m_buffer.size();
+    while (left > 0) {
+        const qint64 n = m_device->write(data, left);
+        if (n <= 0) {
+            m_failed = true;
+            m_error = m_device->errorString();
+            if (m_error.isEmpty() || m_error == QLatin1String("Unknown error"))
+                m_error = QStringLiteral("The file could not be written completely");
+            m_buffer.clear();
+            return false;
+        }
+        data += n;
+        left -= n;
+        m_written += n;
     }
-    m_written += n;
     m_buffer.clear();
     return true;
 }

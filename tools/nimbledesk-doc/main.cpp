@@ -1,0 +1,105 @@
+// nimbledesk-doc: inspect, check and search document files from the shell.
+// Exit codes: 0 good, 1 unreadable or refused, 2 usage.
+
+#include "app/core/AppState.h"
+#include "model/clsItems.h"
+#include "model/clsStyles.h"
+#include "storage/DocumentDump.h"
+#include "storage/DocumentFile.h"
+#include "storage/DocumentRecords.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+void print(FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+}
+
+int usage()
+{
+    print(stderr,
+        QStringLiteral("Usage: nimbledesk-doc COMMAND FILE\n"
+                       "  dump FILE    print the document as JSON\n"
+                       "  check FILE   say whether the document reads cleanly\n"
+                       "  notes FILE   print each item's key, subject and notes as plain text\n"));
+    return 2;
+}
+
+// Reads the file without touching it; on failure prints why and returns false.
+bool readFile(const QString& path, AppState& state, DocumentReadResult& result)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print(stderr, QStringLiteral("%1: cannot open: %2\n").arg(path, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        print(stderr, QStringLiteral("%1: cannot read: %2\n").arg(path, file.errorString()));
+        return false;
+    }
+    result = ReadDocument(bytes, state);
+    switch (result.status) {
+    case DocumentReadResult::Ok:
+        return true;
+    case DocumentReadResult::NotADocument:
+        print(stderr, QStringLiteral("%1: not a document (version %2)\n").arg(path).arg(result.version));
+        return false;
+    case DocumentReadResult::TooNew:
+        print(stderr,
+            QStringLiteral("%1: refused: document version %2 is newer than %3\n")
+                .arg(path)
+                .arg(result.version)
+                .arg(kDocumentVersion));
+        return false;
+    case DocumentReadResult::Unreadable:
+        print(stderr, QStringLiteral("%1: unreadable: %2\n").arg(path, result.error));
+        return false;
+    }
+    return false;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() != 2)
+        return usage();
+    const QString& command = args.at(0);
+    const QString& path = args.at(1);
+    if (command != QLatin1String("dump") && command != QLatin1String("check") && command != QLatin1String("notes"))
+        return usage();
+
+    AppState state;
+    DocumentReadResult result;
+    if (!readFile(path, state, result))
+        return 1;
+
+    if (command == QLatin1String("dump")) {
+        const QByteArray json = DocumentToJson(state);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    } else if (command == QLatin1String("notes")) {
+        const QByteArray text = DocumentNotesText(state);
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    } else {
+        print(stdout,
+            QStringLiteral("%1: good: version %2, %3 items, %4 folders, %5 styles\n")
+                .arg(path)
+                .arg(result.version)
+                .arg(state.Items->count())
+                .arg(state.Settings.folders.size())
+                .arg(state.Styles->count()));
+        if (result.trailingBytes > 0)
+            print(stdout, QStringLiteral("%1: %2 bytes after the end of the document are ignored\n")
+                              .arg(path)
+                              .arg(result.trailingBytes));
+    }
+    return 0;
+}
