@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>

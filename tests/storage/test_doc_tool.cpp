@@ -1,0 +1,163 @@
+// The nimbledesk-doc command-line tool: output and exit codes.
+
+#include "DocumentFixtures.h"
+#include "TestSupport.h"
+
+#include "app/core/modApplication.h"
+#include "storage/DocumentFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtEndian>
+
+class TestDocTool : public QObject
+{
+    Q_OBJECT
+
+    TempDataHome m_home;
+
+    struct Run
+    {
+        int code;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    static Run run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(qEnvironmentVariable("ND_BINARY_DIR") + QStringLiteral("/tools/nimbledesk-doc"), args);
+        if (!p.waitForFinished(60000))
+            return { -1, {}, {} };
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, p.readAllStandardOutput(),
+            p.readAllStandardError() };
+    }
+
+    QString tempFile(const QString& name) const { return QDir(m_home.path()).filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        CreateDataFolder();
+        CreateBackupFolder();
+        App().DocumentPath = DefaultDocumentPath();
+    }
+
+    void dumpMatchesBeforeAndAfterARoundTrip()
+    {
+        // Save a document using every field, dump it, load and save it
+        // again, dump again: the two dumps are the same.
+        MessageQueue messages;
+        FillFullDocument(App());
+        for (int i = 1; i <= App().Items->count(); ++i)
+            App().Items->Item(i)->SetNextAlarm();
+        const QString first = tempFile(QStringLiteral("first.nbx"));
+        const QString second = tempFile(QStringLiteral("second.nbx"));
+        QVERIFY(SaveDocument(first));
+        const Run a = run({ QStringLiteral("dump"), first });
+        QCOMPARE(a.code, 0);
+        QCOMPARE(LoadDocument(first), 1);
+        QVERIFY(SaveDocument(second));
+        const Run b = run({ QStringLiteral("dump"), second });
+        QCOMPARE(b.code, 0);
+        QCOMPARE(b.out, a.out);
+        QVERIFY(a.out.contains("\"WebPassword\": \"secret1\""));
+        QVERIFY(a.out.contains("\"subject\": \"Subject 2 caf\xc3\xa9 \xe2\x82\xac\""));
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void dumpOfFixtures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("v86") << QStringLiteral("sample-v86.nbx");
+        QTest::newRow("v85") << QStringLiteral("sample-v85.nbx");
+        QTest::newRow("v27") << QStringLiteral("sample-v27.nbx");
+    }
+
+    void dumpOfFixtures()
+    {
+        QFETCH(QString, name);
+        const QString path = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/") + name;
+        const Run r = run({ QStringLiteral("dump"), path });
+        QCOMPARE(r.code, 0);
+        QByteArray expected = ReadAllBytes(path + QStringLiteral(".json"));
+        if (!name.contains(QLatin1String("v86"))) {
+            // Older files are stamped with the day they are read.
+            const QByteArray today = QByteArray::number(qint64(Clock::todayDouble()));
+            QVERIFY(r.out.contains("\"DocumentStamp\": " + today + ","));
+            expected.replace(QByteArray("\"DocumentStamp\": 45476,"), "\"DocumentStamp\": " + today + ",");
+        }
+        QCOMPARE(r.out, expected);
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QByteArray good
+            = ReadAllBytes(qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx"));
+        QByteArray newer = good;
+        qToLittleEndian<qint16>(87, newer.data());
+        QTest::newRow("good") << good << 0 << QStringLiteral("good: version 86, 3 items, 2 folders, 1 styles");
+        QTest::newRow("trailing bytes") << good + "xyz" << 0 << QStringLiteral("3 bytes after the end");
+        QTest::newRow("truncated") << good.left(100) << 1 << QStringLiteral("unreadable: The file ends early at byte");
+        QTest::newRow("newer") << newer << 1 << QStringLiteral("refused: document version 87");
+        QTest::newRow("empty") << QByteArray() << 1 << QStringLiteral("not a document");
+    }
+
+    void check()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        const QString path = tempFile(QStringLiteral("check.nbx"));
+        QVERIFY(WriteAllBytes(path, bytes));
+        const Run r = run({ QStringLiteral("check"), path });
+        QCOMPARE(r.code, code);
+        const QString all = QString::fromUtf8(r.out + r.err);
+        QVERIFY2(all.contains(says), qPrintable(all));
+        // Checking never moves or changes the file.
+        QCOMPARE(ReadAllBytes(path), bytes);
+    }
+
+    void notes()
+    {
+        const QString path = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx");
+        const Run r = run({ QStringLiteral("notes"), path });
+        QCOMPARE(r.code, 0);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(QStringLiteral("1234512345123451234512345\tCall the bank \u20ac\n"
+                                             "\tNotes for Call the bank \u20ac\n\tSecond line\n")),
+            qPrintable(out));
+        QVERIFY(!out.contains(QLatin1String("fonttbl")));
+        QVERIFY(!out.contains(QLatin1String("Arial")));
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("no file") << QStringList { QStringLiteral("dump") };
+        QTest::newRow("unknown command") << QStringList { QStringLiteral("convert"), QStringLiteral("x") };
+        QTest::newRow("too many") << QStringList { QStringLiteral("dump"), QStringLiteral("a"), QStringLiteral("b") };
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("Usage"));
+    }
+
+    void missingFile()
+    {
+        const Run r = run({ QStringLiteral("dump"), tempFile(QStringLiteral("nope.nbx")) });
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocTool)
+#include "test_doc_tool.moc"
