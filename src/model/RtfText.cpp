@@ -132,7 +132,8 @@ RtfTokenizer::Token RtfTokenizer::next()
             ++digits;
             ++m_pos;
         }
-        if (digits == 0) {
+        if (digits < 2) {
+            // A cut-off escape stands for no byte at all.
             t.type = Type::ControlSymbol;
             t.symbol = d;
             return t;
@@ -209,12 +210,14 @@ struct GroupState
     int uc = 1;
 };
 
-bool startsAsRtf(QStringView s)
+// Where the RTF group starts after leading white space, or -1 for text that
+// is not RTF.
+qsizetype rtfStart(QStringView s)
 {
     qsizetype i = 0;
     while (i < s.size() && s[i].isSpace())
         ++i;
-    return s.mid(i).startsWith(QLatin1String("{\\rtf"));
+    return s.mid(i).startsWith(QLatin1String("{\\rtf")) ? i : -1;
 }
 }
 
@@ -225,8 +228,10 @@ QString RtfToPlainText(const QString& rtf)
 
 QString RtfToPlainText(QStringView rtf)
 {
-    if (!startsAsRtf(rtf))
+    const qsizetype start = rtfStart(rtf);
+    if (start < 0)
         return rtf.toString();
+    rtf = rtf.mid(start);
 
     // Deeper nesting than this only counts braces, so hostile input cannot
     // make the state stack grow without bound.
@@ -330,8 +335,8 @@ QString RtfToPlainText(QStringView rtf)
                 qint64 code = t.param;
                 if (code < 0)
                     code += 65536;
-                if (!cur.skip && code > 0) {
-                    if (code > 0xFFFF)
+                if (!cur.skip && code != 0) {
+                    if (code < 0 || code > 0xFFFF)
                         out += QChar(QChar::ReplacementCharacter);
                     else
                         out += QChar(static_cast<char16_t>(code));
