@@ -6,10 +6,42 @@
 #include "app/core/AppState.h"
 #include "app/core/modApplication.h"
 #include "app/core/modMessages.h"
+#include "app/frmSplash.h"
+#include "storage/DocumentFile.h"
+#include "storage/modBackups.h"
 #include "integration/frmTray.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QProgressBar>
+
+void BindDocumentFiles()
+{
+    DocumentIO& io = frmMain::documentIO();
+    io.load = [](const QString& path) { return LoadDocument(path); };
+    io.save = [](const QString& path) { SaveDocument(path); };
+    io.saveBackup = [] { SaveDailyBackup(); };
+
+    // The splash shows while an older document is converted.
+    static QPointer<frmSplash> splash;
+    LoadProgress progress;
+    progress.begin = [](int maximum, bool converting) {
+        if (!converting)
+            return;
+        splash = new frmSplash;
+        splash->setWindowTitle(QStringLiteral("Converting from previous version..."));
+        splash->ProgressBar1->setMaximum(maximum);
+        splash->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.step = [] {
+        if (splash)
+            splash->ProgressBar1->setValue(splash->ProgressBar1->value() + 1);
+    };
+    progress.end = [] { delete splash.data(); };
+    SetLoadProgressHandler(progress);
+}
 
 frmMain* StartApplication()
 {
@@ -41,6 +73,7 @@ frmMain* StartApplication()
         else
             main->show();
     });
+    SetBeforeSaveHook([main] { main->StoreSettings(); });
     auto* session = new SessionEnd(main);
     QObject::connect(session, &SessionEnd::ending, main, &frmMain::DoExit);
 
@@ -66,6 +99,7 @@ int Main(const QStringList& args)
         return 0;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    BindDocumentFiles();
     frmMain* main = StartApplication();
     if (!main)
         return 0;

@@ -8,6 +8,10 @@ class frmMain;
 // first; any further text is refused.
 int Main(const QStringList& args);
 
+// Binds the main window's document routines to the real file format and the
+// splash window.
+void BindDocumentFiles();
+
 // Start-up after the argument check: folders, the document lock, the main
 // window and the document. Returns the main window, or nullptr when another
 // copy of the program already runs (it has been asked to show itself).
