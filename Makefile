@@ -21,7 +21,9 @@ run: build
 
 test: build
 	@echo "== running tests"
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@# WebEngine's sandbox cannot run as root; only then is it switched off.
+	@cd $(BUILD_DIR) && if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)
