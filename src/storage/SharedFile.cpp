@@ -1,0 +1,456 @@
+#include "storage/SharedFile.h"
+
+#include "app/core/AppState.h"
+#include "app/core/Clock.h"
+#include "app/core/modDates.h"
+#include "app/core/modMessages.h"
+#include "model/FolderNodes.h"
+#include "model/ItemVocabulary.h"
+#include "model/clsItem.h"
+#include "model/clsItems.h"
+#include "storage/BinaryIO.h"
+#include "storage/DocumentFile.h"
+#include "storage/DocumentRecords.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+const QString kUpdatingStatus = QStringLiteral("Updating shared items...");
+
+bool allZero(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (c != 0)
+            return false;
+    }
+    return true;
+}
+
+// The stored folder list of a state without a folder tree window: an item's
+// folder is added under "My Folders" unless some folder already has its name.
+class StoredFolders
+{
+public:
+    explicit StoredFolders(DocumentSettings& settings)
+        : m_settings(settings)
+    {
+    }
+
+    void ensure(const QString& key)
+    {
+        if (key.isEmpty() || key == kProjectAllFolders || FolderNodes::IsFixedFolder(key))
+            return;
+        if (!m_loaded) {
+            for (const FolderNode& f : m_settings.folders)
+                m_keys.insert(f.key);
+            m_loaded = true;
+        }
+        if (m_keys.contains(key))
+            return;
+        m_keys.insert(key);
+        m_settings.folders.push_back(FolderNode { key, QString(), false });
+    }
+
+private:
+    DocumentSettings& m_settings;
+    QSet<QString> m_keys;
+    bool m_loaded = false;
+};
+
+// Keeps the idle flag clear while the merge works and puts it back after.
+class MergeIdle
+{
+public:
+    MergeIdle(AppState& state, const SharingHooks& hooks)
+        : m_state(state)
+        , m_hooks(hooks)
+    {
+        m_state.Idle = false;
+        if (m_hooks.ShowStatus)
+            m_hooks.ShowStatus(kUpdatingStatus);
+    }
+    ~MergeIdle()
+    {
+        m_state.Idle = true;
+        if (m_hooks.ShowStatus)
+            m_hooks.ShowStatus(QString());
+    }
+    MergeIdle(const MergeIdle&) = delete;
+    MergeIdle& operator=(const MergeIdle&) = delete;
+
+private:
+    AppState& m_state;
+    const SharingHooks& m_hooks;
+};
+
+// Removes every item for which drop is true. One pass from the end finds the
+// same items as rescanning from the start after each removal.
+int removeWhere(clsItems& items, const std::function<bool(const clsItem&)>& drop)
+{
+    int removed = 0;
+    for (int i = items.count(); i >= 1; --i) {
+        if (drop(*items.Item(i))) {
+            items.Remove(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, QLockFile::LockError* error)
+{
+    auto lock = std::make_unique<QLockFile>(SharedLockPath(sharedPath));
+    // A live holder keeps its OS lock and is never broken into; the age only
+    // matters for a lock left on another machine by a program that died.
+    lock->setStaleLockTime(kSharedLockStaleMs);
+    if (!lock->tryLock(timeoutMs)) {
+        if (error)
+            *error = lock->error();
+        return nullptr;
+    }
+    return lock;
+}
+
+// The rewrite itself; the caller holds the lock. The document changes only
+// once the new file has replaced the old one.
+WriteResult writeLocked(AppState& state)
+{
+    WriteResult result;
+    clsItems& items = *state.Items;
+    QSaveFile file(state.SharedFilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.errorNumber = file.error();
+        result.error = file.errorString();
+        return result;
+    }
+    QString error;
+    if (!WriteSharedItems(file, items, &error)) {
+        file.cancelWriting();
+        result.errorNumber = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
+        result.error = error;
+        return result;
+    }
+    if (!file.commit()) {
+        result.errorNumber = file.error();
+        result.error = file.errorString();
+        return result;
+    }
+
+    removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
+    for (int i = 1; i <= items.count(); ++i) {
+        clsItem* it = items.Item(i);
+        if (it->ItemShared > 0) {
+            it->ItemShared = SharedInFile;
+            it->TempFlag = 0;
+            ++result.written;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+}
+
+SharedFileContents ReadSharedFile(const QByteArray& bytes)
+{
+    SharedFileContents result;
+    if (allZero(bytes)) {
+        result.status = SharedFileContents::Empty;
+        return result;
+    }
+    BinaryReader in(bytes);
+    in.setSection("header");
+    const qint16 v = in.readInt16("version");
+    result.version = v;
+    if (!in.ok() || v <= 0) {
+        // Only a file holding nothing counts as empty; anything else here is
+        // damage, and rewriting it would drop every participant's items.
+        result.status = SharedFileContents::Unreadable;
+        result.error = in.ok() ? QStringLiteral("Invalid version %1 at byte 0").arg(v) : in.errorString();
+        result.errorOffset = in.ok() ? 0 : in.errorOffset();
+        return result;
+    }
+    if (v > kSharedFileVersion) {
+        result.status = SharedFileContents::TooNew;
+        return result;
+    }
+
+    std::vector<std::unique_ptr<clsItem>> items;
+    QString keyError;
+    qint64 keyErrorAt = -1;
+    ReadItemList(in, v, true, [&](std::unique_ptr<clsItem> item) {
+        // A keyless record could never be matched again and would be added
+        // anew at every merge.
+        if (item->ItemKey.isEmpty() && keyError.isEmpty()) {
+            keyError = QStringLiteral("Item %1 has no key").arg(items.size() + 1);
+            keyErrorAt = in.pos();
+        }
+        ConvertOldItem(*item, v);
+        item->ItemShared = SharedInFile;
+        items.push_back(std::move(item));
+    });
+    if (!in.ok() || !keyError.isEmpty()) {
+        result.status = SharedFileContents::Unreadable;
+        result.error = in.ok() ? keyError : in.errorString();
+        result.errorOffset = in.ok() ? keyErrorAt : in.errorOffset();
+        return result;
+    }
+    result.items = std::move(items);
+    result.status = SharedFileContents::Ok;
+    return result;
+}
+
+bool WriteSharedItems(QIODevice& device, const clsItems& items, QString* error)
+{
+    BinaryWriter out(&device);
+    out.writeInt16(kSharedFileVersion);
+    qint32 count = 0;
+    for (int i = 1; i <= items.count(); ++i) {
+        if (items.Item(i)->ItemShared > 0)
+            ++count;
+    }
+    out.writeInt32(count);
+    for (int i = 1; i <= items.count() && out.ok(); ++i) {
+        clsItem* it = items.Item(i);
+        if (it->ItemShared <= 0)
+            continue;
+        // Every record in the file says "in the shared file".
+        const qint16 state = it->ItemShared;
+        it->ItemShared = SharedInFile;
+        WriteItemRecord(out, *it);
+        it->ItemShared = state;
+    }
+    const bool ok = out.flush();
+    if (!ok && error)
+        *error = out.errorString();
+    return ok;
+}
+
+QString SharedLockPath(const QString& sharedPath)
+{
+    return sharedPath + QStringLiteral(".lock");
+}
+
+std::unique_ptr<QLockFile> TryLockSharedFile(const QString& sharedPath, int timeoutMs)
+{
+    return lockShared(sharedPath, timeoutMs, nullptr);
+}
+
+bool AddShared(clsItems& items, std::unique_ptr<clsItem> anItem,
+    const std::function<void(const QString& key)>& ensureFolder)
+{
+    const int p = items.FindByKey(anItem->ItemKey);
+    if (p > 0) {
+        clsItem* local = items.Item(p);
+        if (local->ItemShared == SharedWithdrawn || CompareDateTimes(anItem->ItemDate, local->ItemDate) <= 0) {
+            local->TempFlag = -1;
+            return false;
+        }
+        items.Remove(p);
+    }
+    if (ensureFolder)
+        ensureFolder(anItem->Project);
+    anItem->TempFlag = -1;
+    items.Add(std::move(anItem));
+    return true;
+}
+
+MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
+{
+    MergeResult result;
+    if (state.SharedFilePath.isEmpty() || state.OpenItemWindows != 0 || !state.Idle)
+        return result;
+
+    MergeIdle idle(state, hooks);
+    auto lock = TryLockSharedFile(state.SharedFilePath);
+    if (!lock) {
+        result.status = MergeResult::Busy;
+        return result;
+    }
+
+    QFile file(state.SharedFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A missing file is not recreated: on a folder that is briefly gone
+        // that would withdraw every other participant's items.
+        result.status = MergeResult::Failed;
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > kMaxSharedFileSize) {
+        result.status = MergeResult::Unreadable;
+        result.error = QStringLiteral("The file is too large (%1 bytes)").arg(file.size());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    result.error = file.errorString();
+    file.close();
+    if (readFailed) {
+        result.status = MergeResult::Failed;
+        return result;
+    }
+    result.error.clear();
+
+    SharedFileContents contents = ReadSharedFile(bytes);
+    switch (contents.status) {
+    case SharedFileContents::Empty: {
+        const WriteResult w = writeLocked(state);
+        result.status = w.ok ? MergeResult::Filled : MergeResult::Failed;
+        result.error = w.error;
+        result.written = w.written;
+        return result;
+    }
+    case SharedFileContents::Unreadable:
+        result.status = MergeResult::Unreadable;
+        result.error = contents.error;
+        return result;
+    case SharedFileContents::TooNew:
+        // Nobody else may wait on a message box left open.
+        lock.reset();
+        result.status = MergeResult::TooNew;
+        ShowMessage(QStringLiteral("The file you are currently sharing was created by a newer version of "
+                                   "Nimbledesk. You must upgrade your version of Nimbledesk in order to share "
+                                   "the file."),
+            vbCritical, QStringLiteral("Sharing error"));
+        return result;
+    case SharedFileContents::Ok:
+        break;
+    }
+
+    state.FileVersion = contents.version;
+    clsItems& items = *state.Items;
+    for (int i = 1; i <= items.count(); ++i)
+        items.Item(i)->TempFlag = 0;
+
+    StoredFolders stored(state.Settings);
+    std::function<void(const QString&)> ensureFolder = hooks.EnsureFolder;
+    if (!ensureFolder)
+        ensureFolder = [&stored](const QString& key) { stored.ensure(key); };
+    for (auto& item : contents.items) {
+        if (AddShared(items, std::move(item), ensureFolder))
+            ++result.added;
+    }
+    result.removed
+        = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
+
+    const WriteResult w = writeLocked(state);
+    result.written = w.written;
+    if (!w.ok) {
+        result.status = MergeResult::Failed;
+        result.error = w.error;
+        return result;
+    }
+    state.LastShareTime = Clock::nowDouble();
+    result.status = MergeResult::Merged;
+    return result;
+}
+
+WriteResult WriteSharedFile(AppState& state)
+{
+    const bool wasIdle = state.Idle;
+    state.Idle = false;
+    WriteResult result;
+    if (state.SharedFilePath.isEmpty()) {
+        state.Idle = wasIdle;
+        result.errorNumber = QFileDevice::OpenError;
+        result.error = QStringLiteral("No shared file is chosen");
+        return result;
+    }
+    QLockFile::LockError e = QLockFile::NoError;
+    auto lock = lockShared(state.SharedFilePath, 0, &e);
+    if (!lock) {
+        result.errorNumber = 1000 + e;
+        result.error = e == QLockFile::PermissionError
+            ? QStringLiteral("The lock file beside the shared file cannot be created")
+            : QStringLiteral("The shared file is being updated by another participant");
+    } else {
+        result = writeLocked(state);
+    }
+    state.Idle = wasIdle;
+    return result;
+}
+
+void ShareItemAt(clsItems& items, int position)
+{
+    clsItem* item = items.Item(position);
+    if (!item)
+        return;
+    switch (item->ItemShared) {
+    case SharedPrivate: {
+        std::unique_ptr<clsItem> taken = items.Remove(position);
+        taken->xReminder = kWarningNone;
+        taken->ItemShared = SharedMarked;
+        taken->ItemDate = Clock::nowDouble();
+        items.Add(std::move(taken));
+        break;
+    }
+    case SharedInFile: {
+        auto copy = std::make_unique<clsItem>();
+        CopyItemRecord(*copy, *item);
+        std::unique_ptr<clsItem> taken = items.Remove(position);
+        const double now = Clock::nowDouble();
+        taken->ItemShared = SharedWithdrawn;
+        taken->ItemDate = now;
+        taken->Done = 1;
+        items.Add(std::move(taken));
+        copy->InitKey();
+        copy->ItemShared = SharedPrivate;
+        copy->ItemDate = now;
+        items.Add(std::move(copy));
+        break;
+    }
+    case SharedMarked: {
+        std::unique_ptr<clsItem> taken = items.Remove(position);
+        taken->ItemShared = SharedPrivate;
+        items.Add(std::move(taken));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool DeleteOrWithdrawItemAt(clsItems& items, int position, bool shareOn)
+{
+    clsItem* item = items.Item(position);
+    if (!item)
+        return false;
+    if (item->ItemShared == SharedPrivate || !shareOn) {
+        items.Remove(position);
+        return false;
+    }
+    std::unique_ptr<clsItem> taken = items.Remove(position);
+    taken->ItemDate = Clock::nowDouble();
+    taken->ItemShared = SharedWithdrawn;
+    taken->Done = 1;
+    items.Add(std::move(taken));
+    return true;
+}
+
+void MakeItemsPrivate(clsItems& items)
+{
+    const double longAgo = DateToDouble(QDate(1990, 1, 1));
+    for (int i = 1; i <= items.count(); ++i) {
+        clsItem* it = items.Item(i);
+        if (it->ItemShared != SharedPrivate) {
+            it->ItemShared = SharedPrivate;
+            it->ItemDate = longAgo;
+        }
+    }
+}
+
+bool ShareTimerTick(AppState& state, bool shareOn)
+{
+    if (++state.ShareTicks < 4)
+        return false;
+    state.ShareTicks = 0;
+    return shareOn && state.Idle && state.Running;
+}
+
+int NextShareInterval()
+{
+    return 30000 + static_cast<int>(QRandomGenerator::global()->bounded(30000));
+}
