@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -31,6 +32,7 @@ frmMain::frmMain(QWidget* parent)
     sbPanelStatus->setToolTip(QStringLiteral("Status"));
     sbStatusBar->addWidget(sbPanelStatus, 1);
     setStatusBar(sbStatusBar);
+    buildMainWindow();
 
     m_tray = new frmTray(this);
     FormRegistry::Register(m_tray);
@@ -172,6 +174,7 @@ void frmMain::DoNewFile()
     mnuOptionsFilter->setChecked(false);
     App().Settings.mnuOptionsFilter = false;
     App().Settings.TextFilter.clear();
+    TextFilter->clear();
     mnuFileSynchronize->setChecked(false);
     App().Settings.mnuFileSynchronize = false;
     LoadList();
@@ -183,20 +186,6 @@ int frmMain::LoadDocumentFile()
     int result = documentIO().load ? documentIO().load(App().DocumentPath) : 0;
     ApplySettings();
     return result;
-}
-
-void frmMain::InitFolders()
-{
-    App().Settings.folders.clear();
-    App().Settings.selected = 1;
-}
-
-void frmMain::LoadList()
-{
-}
-
-void frmMain::DoResize()
-{
 }
 
 void frmMain::DoHelp(const QString&)
@@ -211,6 +200,7 @@ void frmMain::StoreSettings()
     s.mnuOptionsSubfolders = mnuOptionsSubfolders->isChecked();
     s.mnuFileSynchronize = mnuFileSynchronize->isChecked();
     s.mainWindowState = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    storeViewSettings();
 }
 
 void frmMain::ApplySettings()
@@ -224,6 +214,7 @@ void frmMain::ApplySettings()
     mnuFileSynchronize->setChecked(s.mnuFileSynchronize);
     if (s.mainWindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
+    applyViewSettings();
 }
 
 void frmMain::TimerSave_Timer()

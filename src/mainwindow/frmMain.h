@@ -1,15 +1,29 @@
 #pragma once
 
+#include "model/FolderNodes.h"
+#include "model/ViewRules.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPushButton;
 class QStatusBar;
+class QTableView;
 class QTimer;
+class QToolBar;
+class ClickLabel;
+class FolderTree;
+class ItemListModel;
+class MainSurface;
+class frmProgress;
 class frmTray;
 
 // The document's file routines as the main window calls them. Main binds the
@@ -88,10 +102,123 @@ public:
     QAction* mnuHelpHome;
     QAction* mnuHelpAbout;
 
+    // Layout, folder tree, views and the item list.
+    FolderNodes& Folders() { return m_folders; }
+    const FolderNodes& Folders() const { return m_folders; }
+    int FindFolderNode(const QString& key) const { return m_folders.FindFolderNode(key); }
+    int FindNextNode(int position) const { return m_folders.FindNextNode(position); }
+    int ParentFolderIndex(int position) const { return m_folders.ParentFolderIndex(position); }
+    QString ParentFolderKey(int position) const { return m_folders.ParentFolderKey(position); }
+    // Node under a point in tvFolders' coordinates; -1 if none.
+    int FindNodeAt(int x, int y) const;
+    void EnsureFolder(const QString& key);
+    void SelectFolder(int position);
+    void NewFolder();
+    void RenameFolder();
+    void DeleteFolder();
+    void DoRemoveAll(const QString& folderKey);
+    void DeleteItemAt(int position);
+    void SetIsFolderVisible(int position);
+    void MarkFolders();
+    void UpdateFoldersPopup();
+    void lblFolderAdd_Click();
+    void lblFolderRename_Click();
+    void lblFolderDelete_Click();
+    void tvFolders_DeleteKey();
+    void tvFolders_Drop(const QString& marker, int target);
+
+    QString FindView() const;
+    int CurrentView() const;
+    void ClearViews();
+    void RefreshView();
+    void lblView_Click(int view);
+    void SetIsVisible(int position);
+    bool IsFilterMatch(int position) const;
+    ViewContext CurrentViewContext() const;
+    void SetColumns();
+    void SaveColumns();
+    void LoadColumns() { }
+    void UpdateHeading();
+    void mnuOptionsFilter_Click();
+    void mnuOptionsSubfolders_Click();
+    void tmrFilter_Timer();
+    void tmrUrgents_Timer();
+    void tmrCaptions_Timer();
+    // Repaints the list's date and time texts (the minute countdown).
+    void RefreshListTimes();
+    int FindFirstSelectedRow() const;
+    int FindFirstSelectedIndex() const;
+    void SelectListRow(int row);
+    void ToggleDone();
+    int ListLeft() const { return m_listLeft; }
+    void SetListLeft(int twips);
+    // True while the modem's serial port is open; bound by the dialer.
+    std::function<bool()> ModemPortOpen;
+
+    bool FilterPending = false;
+    bool QuietLoad = false;
+    bool SplitterDragging = false;
+
+    QToolBar* Toolbar1;
+    MainSurface* Surface;
+    QLabel* lblHeading;
+    std::array<ClickLabel*, 9> lblView {};
+    ClickLabel* lblFolderAdd;
+    ClickLabel* lblFolderRename;
+    ClickLabel* lblFolderDelete;
+    FolderTree* tvFolders;
+    QGroupBox* frmFilters;
+    QLabel* lblFilter;
+    QLineEdit* TextFilter;
+    QTableView* ListView1;
+    ItemListModel* ListModel;
+    QPushButton* cmdPrevious;
+    QPushButton* cmdNext;
+    std::array<ClickLabel*, 10> lblLink {};
+    QLabel* sbPanelCount;
+    QLabel* sbPanelShare;
+    QLabel* sbPanelDate;
+    QLabel* sbPanelTime;
+    QMenu* mnuFoldersPopup;
+    QAction* mnuFoldersNewSubfolder;
+    QAction* mnuFoldersRename;
+    QAction* mnuFoldersDelete;
+    QTimer* tmrCaptions;
+    QTimer* tmrFilter;
+    QTimer* tmrUrgents;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMainWindow();
+    void buildFolderControls();
+    void buildViewControls();
+    void storeViewSettings();
+    void applyViewSettings();
+    void surfacePressed(const QPoint& pos, Qt::MouseButton button);
+    void surfaceMoved(const QPoint& pos, Qt::MouseButtons buttons);
+    void surfaceReleased();
+    void folderExpanded(int position, bool expanded);
+    void folderPressed(int position);
+    void folderSelected(int position);
+    void folderPopup(int position, const QPoint& globalPos);
+    // Runs a change of the folder nodes' structure inside a model reset.
+    void changeFolders(const std::function<void()>& change);
+    void listRowAdded(int row);
+    void listRowRemoved(int row, int rows);
+    void listCheckClicked(int row);
+    void applyColumnWidths();
+    void setToolbarButtonPressed(const QString& key, bool pressed);
+    void filterToggled(bool on);
+    void subfoldersToggled(bool on);
+    void centreOnScreen();
+
+    FolderNodes m_folders;
+    int m_view = ViewFolder;
+    int m_listLeft = 3000;
+    QPointer<frmProgress> m_progress;
+    bool m_inResize = false;
     void buildMenus();
     QAction* addEntry(QMenu* menu, const QString& objectName, const QString& caption, bool enabled = false);
 

@@ -1,0 +1,383 @@
+#include "mainwindow/frmMain.h"
+
+#include "app/core/AppState.h"
+#include "app/core/Clock.h"
+#include "app/frmProgress.h"
+#include "integration/frmTray.h"
+#include "mainwindow/ClickLabel.h"
+#include "mainwindow/FolderTree.h"
+#include "mainwindow/ItemListModel.h"
+#include "mainwindow/MainSurface.h"
+#include "mainwindow/Twips.h"
+#include "model/ItemVocabulary.h"
+#include "model/clsItems.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Below this many items a load is over before a progress window could be read.
+constexpr int kProgressMinimumItems = 20000;
+}
+
+void frmMain::buildViewControls()
+{
+    frmFilters = new QGroupBox(QStringLiteral("Find"), Surface);
+    frmFilters->setObjectName(QStringLiteral("frmFilters"));
+    lblFilter = new QLabel(QStringLiteral("Text to search for:"), frmFilters);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    TextFilter = new QLineEdit(frmFilters);
+    TextFilter->setObjectName(QStringLiteral("TextFilter"));
+    frmFilters->hide();
+    connect(TextFilter, &QLineEdit::textChanged, this, [this] { FilterPending = true; });
+
+    ListModel = new ItemListModel(this);
+    ListModel->setContextProvider([this] { return CurrentViewContext(); });
+    ListView1 = new QTableView(Surface);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(ListModel);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSortingEnabled(false);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->setIconSize(QSize(16, 16));
+    ListView1->setDragEnabled(true);
+    ListView1->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView1->setDefaultDropAction(Qt::CopyAction);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
+    ListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ListView1->horizontalHeader()->setStretchLastSection(false);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1->horizontalHeader()->setMinimumSectionSize(0);
+    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    connect(ListModel, &ItemListModel::rowAdded, this, &frmMain::listRowAdded);
+    connect(ListModel, &ItemListModel::rowRemoved, this, &frmMain::listRowRemoved);
+    connect(ListModel, &ItemListModel::checkClicked, this, &frmMain::listCheckClicked);
+    connect(ListModel, &ItemListModel::calendarChanged, Surface, qOverload<>(&QWidget::update));
+
+    tmrFilter = new QTimer(this);
+    tmrFilter->setObjectName(QStringLiteral("tmrFilter"));
+    tmrFilter->setInterval(2000);
+    connect(tmrFilter, &QTimer::timeout, this, &frmMain::tmrFilter_Timer);
+    tmrFilter->start();
+
+    connect(mnuOptionsFilter, &QAction::triggered, this, &frmMain::filterToggled);
+}
+
+QString frmMain::FindView() const
+{
+    return ViewName(CurrentView());
+}
+
+int frmMain::CurrentView() const
+{
+    return m_view >= ViewFolder && m_view <= ViewCalendar ? m_view : int(ViewFolder);
+}
+
+void frmMain::ClearViews()
+{
+    m_view = 0;
+}
+
+void frmMain::RefreshView()
+{
+    DoResize();
+    update();
+    LoadList();
+}
+
+void frmMain::lblView_Click(int view)
+{
+    SaveColumns();
+    ClearViews();
+    m_view = view;
+    RefreshView();
+}
+
+ViewContext frmMain::CurrentViewContext() const
+{
+    return MakeViewContext(CurrentView(), m_folders, mnuOptionsSubfolders->isChecked(),
+        mnuOptionsFilter->isChecked(), TextFilter->text(), Clock::todayDouble());
+}
+
+void frmMain::SetIsVisible(int position)
+{
+    clsItems* items = App().Items.get();
+    if (clsItem* item = items ? items->Item(position) : nullptr)
+        ::SetIsVisible(*item, CurrentViewContext());
+}
+
+bool frmMain::IsFilterMatch(int position) const
+{
+    clsItems* items = App().Items.get();
+    const clsItem* item = items ? items->Item(position) : nullptr;
+    return item && ::IsFilterMatch(*item, CurrentViewContext());
+}
+
+void frmMain::LoadList()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool calendar = CurrentView() == ViewCalendar;
+    ListView1->setVisible(!calendar);
+    cmdPrevious->setVisible(calendar);
+    cmdNext->setVisible(calendar);
+
+    // A reset document brings a new collection.
+    ListModel->attach(App().Items.get());
+    const int total = App().Items ? App().Items->count() : 0;
+    if (!calendar && !QuietLoad && total >= kProgressMinimumItems && !App().Starting) {
+        m_progress = new frmProgress(this);
+        m_progress->setWindowTitle(QStringLiteral("Search"));
+        m_progress->Label1->setText(QStringLiteral("Finding items..."));
+        m_progress->ProgressBar1->setMaximum(total);
+        m_progress->ShowOver(this);
+    }
+    const ViewContext ctx = CurrentViewContext();
+    if (m_progress) {
+        ListModel->reload(ctx, mnuFileSynchronize->isChecked(), [this](int done) {
+            m_progress->ProgressBar1->setValue(done);
+            m_progress->ProgressBar1->repaint();
+        });
+        delete m_progress.data();
+    } else {
+        ListModel->reload(ctx, mnuFileSynchronize->isChecked());
+    }
+    SetColumns();
+
+    if (calendar)
+        Surface->update();
+    else if (ListModel->rowCount() > 0)
+        SelectListRow(1);
+    UpdateHeading();
+    QuietLoad = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::applyColumnWidths()
+{
+    QHeaderView* header = ListView1->horizontalHeader();
+    const QList<ListColumn>& columns = ListModel->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const int twips = ColumnWidthTwips(columns[c], App().ColumnWidths);
+        const int px = TwipsToPixelsX(this, twips);
+        if (px <= 0) {
+            ListView1->setColumnHidden(c, true);
+        } else {
+            ListView1->setColumnHidden(c, false);
+            header->resizeSection(c, px);
+        }
+    }
+}
+
+void frmMain::SetColumns()
+{
+    applyColumnWidths();
+    DoResize();
+    ListView1->viewport()->update();
+}
+
+void frmMain::SaveColumns()
+{
+    if (ListModel->calendar())
+        return;
+    QHeaderView* header = ListView1->horizontalHeader();
+    const QList<ListColumn>& columns = ListModel->columns();
+    for (int c = kColumnSubject; c < columns.size() && c < header->count(); ++c) {
+        const int setting = columns[c].widthSetting;
+        if (setting < 0 || setting >= ColumnWidthCount)
+            continue;
+        const int px = ListView1->isColumnHidden(c) ? 0 : header->sectionSize(c);
+        const int twips = std::clamp(PixelsToTwipsX(this, px), 0, 32767);
+        App().ColumnWidths[static_cast<size_t>(setting)] = static_cast<qint16>(twips);
+    }
+}
+
+void frmMain::UpdateHeading()
+{
+    lblHeading->setText(HeadingText(CurrentViewContext()));
+    const int current = m_view;
+    for (int v = 1; v <= 9; ++v) {
+        ClickLabel* l = lblView[static_cast<size_t>(v - 1)];
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, v == current ? QColor(0, 0, 0) : QColor(0, 0, 255));
+        l->setPalette(pal);
+    }
+}
+
+void frmMain::setToolbarButtonPressed(const QString& key, bool pressed)
+{
+    for (QAction* a : Toolbar1->actions()) {
+        if (a->objectName() == key && a->isCheckable()) {
+            const QSignalBlocker block(a);
+            a->setChecked(pressed);
+        }
+    }
+}
+
+void frmMain::mnuOptionsFilter_Click()
+{
+    mnuOptionsFilter->trigger();
+}
+
+void frmMain::filterToggled(bool on)
+{
+    setToolbarButtonPressed(QStringLiteral("Find"), on);
+    DoResize();
+    if (on) {
+        TextFilter->setFocus();
+        TextFilter->selectAll();
+    }
+    LoadList();
+}
+
+void frmMain::mnuOptionsSubfolders_Click()
+{
+    mnuOptionsSubfolders->trigger();
+}
+
+void frmMain::subfoldersToggled(bool on)
+{
+    setToolbarButtonPressed(QStringLiteral("Subfolders"), on);
+    LoadList();
+}
+
+void frmMain::tmrFilter_Timer()
+{
+    // Typing never reloads directly; the first tick after a change does,
+    // once no modal step is open.
+    if (!FilterPending || !App().Running || !App().Idle)
+        return;
+    FilterPending = false;
+    QuietLoad = true;
+    LoadList();
+}
+
+void frmMain::RefreshListTimes()
+{
+    ListModel->refreshTimes();
+}
+
+int frmMain::FindFirstSelectedRow() const
+{
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& i : rows) {
+        if (first < 0 || i.row() + 1 < first)
+            first = i.row() + 1;
+    }
+    return first;
+}
+
+int frmMain::FindFirstSelectedIndex() const
+{
+    clsItems* items = App().Items.get();
+    if (!items)
+        return -1;
+    if (CurrentView() == ViewCalendar) {
+        for (int i = 1; i <= items->count(); ++i) {
+            if (items->Item(i)->calSelected != 0)
+                return i;
+        }
+        return -1;
+    }
+    const int row = FindFirstSelectedRow();
+    return row > 0 ? ListModel->indexOfRow(row - 1) : -1;
+}
+
+void frmMain::SelectListRow(int row)
+{
+    if (row < 1 || row > ListModel->rowCount())
+        return;
+    const QModelIndex i = ListModel->index(row - 1, kColumnSubject);
+    ListView1->selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(i);
+}
+
+void frmMain::listRowAdded(int row)
+{
+    SelectListRow(row);
+}
+
+void frmMain::listRowRemoved(int row, int rows)
+{
+    if (rows > 0)
+        SelectListRow(std::min(row, rows));
+}
+
+void frmMain::listCheckClicked(int row)
+{
+    SelectListRow(row);
+    // Toggling re-sorts the item, taking its row away: not from inside the
+    // view's own click handling.
+    QTimer::singleShot(0, this, &frmMain::ToggleDone);
+}
+
+void frmMain::ToggleDone()
+{
+    clsItems* items = App().Items.get();
+    const int index = FindFirstSelectedIndex();
+    if (!items || index < 1)
+        return;
+    std::unique_ptr<clsItem> item = items->Remove(index);
+    if (item->Done == 1) {
+        item->Done = 0;
+        item->xReminder = QString(kWarningNone);
+    } else {
+        item->RepeatRecord();
+    }
+    item->ItemDate = Clock::nowDouble();
+    items->Add(std::move(item));
+}
+
+void frmMain::storeViewSettings()
+{
+    DocumentSettings& s = App().Settings;
+    SaveColumns();
+    s.TextFilter = TextFilter->text();
+    s.view = static_cast<qint16>(CurrentView());
+    s.listLeft = m_listLeft;
+    QStringList captions;
+    for (ClickLabel* l : lblLink)
+        captions << l->text();
+    s.quickLinkCaptions = captions;
+    m_folders.StoreTo(s);
+}
+
+void frmMain::applyViewSettings()
+{
+    const DocumentSettings& s = App().Settings;
+    m_view = s.view >= ViewFolder && s.view <= ViewCalendar ? s.view : int(ViewFolder);
+    if (s.listLeft > 0)
+        m_listLeft = s.listLeft;
+    {
+        const QSignalBlocker block(TextFilter);
+        TextFilter->setText(s.TextFilter);
+    }
+    for (int n = 0; n < 10; ++n)
+        lblLink[static_cast<size_t>(n)]->setText(s.quickLinkCaptions.value(n));
+    changeFolders([this, &s] { m_folders.LoadFrom(s); });
+    setToolbarButtonPressed(QStringLiteral("Find"), mnuOptionsFilter->isChecked());
+    setToolbarButtonPressed(QStringLiteral("Subfolders"), mnuOptionsSubfolders->isChecked());
+    DoResize();
+    LoadList();
+}
