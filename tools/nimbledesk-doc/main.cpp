@@ -7,6 +7,7 @@
 #include "storage/DocumentDump.h"
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
+#include "storage/ShareDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +28,9 @@ int usage()
         QStringLiteral("Usage: nimbledesk-doc COMMAND FILE\n"
                        "  dump FILE    print the document as JSON\n"
                        "  check FILE   say whether the document reads cleanly\n"
-                       "  notes FILE   print each item's key, subject and notes as plain text\n"));
+                       "  notes FILE   print each item's key, subject and notes as plain text\n"
+                       "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
+                       "               program's timer does, and save both (exit 3: not merged this time)\n"));
     return 2;
 }
 
@@ -70,6 +73,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 3 && args.at(0) == QLatin1String("share")) {
+        const ShareDocumentResult r = ShareDocumentFile(args.at(1), args.at(2));
+        print(r.status == ShareDocumentResult::Merged ? stdout : stderr, r.message + QLatin1Char('\n'));
+        return r.status == ShareDocumentResult::Merged ? 0 : (r.status == ShareDocumentResult::Skipped ? 3 : 1);
+    }
     if (args.size() != 2)
         return usage();
     const QString& command = args.at(0);
