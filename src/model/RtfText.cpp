@@ -41,7 +41,7 @@ RtfTokenizer::Token RtfTokenizer::next()
 {
     Token t;
     const qsizetype n = m_src.size();
-    if (m_pendingBinary > 0) {
+    if (m_pendingBinary > 0 && m_pos < n) {
         qsizetype len = static_cast<qsizetype>(qMin<qint64>(m_pendingBinary, n - m_pos));
         m_pendingBinary = 0;
         t.type = Type::Binary;
@@ -50,6 +50,7 @@ RtfTokenizer::Token RtfTokenizer::next()
         m_pos += len;
         return t;
     }
+    m_pendingBinary = 0;
     // Line breaks outside binary data carry no meaning in RTF.
     while (m_pos < n && (m_src[m_pos] == QLatin1Char('\r') || m_src[m_pos] == QLatin1Char('\n')))
         ++m_pos;

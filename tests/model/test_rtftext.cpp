@@ -149,6 +149,13 @@ void TestRtfText::fixtures()
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString rtf = QString::fromLatin1(f.readAll());
+        RtfTokenizer tok(rtf);
+        for (;;) {
+            const qsizetype before = tok.position();
+            if (tok.next().type == RtfTokenizer::Type::End)
+                break;
+            QVERIFY2(tok.position() > before, qPrintable(name)); // every token consumes input
+        }
         const QString text = RtfToPlainText(rtf);
         // Every construct yields at most one character per input character.
         QVERIFY2(text.size() <= rtf.size(), qPrintable(name));
