@@ -1,0 +1,514 @@
+// Sharing between two or three documents in one process: the merge rules,
+// the sharing states, withdrawal, choosing another file, and the guards.
+
+#include "SharingFixtures.h"
+#include "TestSupport.h"
+
+#include "model/ItemVocabulary.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+class TestSharedMerge : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_shared;
+    QDateTime m_base;
+
+    double base() const { return DateToDouble(m_base); }
+    static double seconds(double s) { return s / 86400.0; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_base = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0));
+        Clock::setNow(m_base);
+        m_shared = QDir(m_dir.path()).filePath(QStringLiteral("Team.nbs"));
+        QFile::remove(m_shared);
+        QVERIFY(WriteBytes(m_shared, QByteArray()));
+    }
+    void cleanup() { Clock::reset(); }
+
+    void sharedItemReachesOtherParticipantWithItsFolder()
+    {
+        Participant a(m_shared);
+        Participant b(m_shared);
+        b.state.Settings.folders.push_back(FolderNode { QStringLiteral("Existing"), QString(), true });
+        const QString budget = a.add(QStringLiteral("Budget"), QStringLiteral("Projects"));
+        const QString everywhere = a.add(QStringLiteral("Anywhere"), QStringLiteral("My Folders"));
+        const QString agenda = a.add(QStringLiteral("Agenda note"), QStringLiteral("Existing"));
+        a.add(QStringLiteral("Private"), QStringLiteral("Secret folder"));
+        for (const QString& k : { budget, everywhere, agenda })
+            a.share(k);
+        QCOMPARE(a.find(budget)->ItemShared, qint16(SharedMarked));
+
+        Clock::advance(10);
+        QCOMPARE(a.merge().status, MergeResult::Filled);
+        QCOMPARE(a.keysWithState(SharedInFile), (QSet<QString> { budget, everywhere, agenda }));
+        QCOMPARE(RawSharedStates(ReadBytes(m_shared)), (QList<qint16> { 1, 1, 1 }));
+
+        const MergeResult r = b.merge();
+        QCOMPARE(r.status, MergeResult::Merged);
+        QCOMPARE(r.added, 3);
+        QCOMPARE(b.items().count(), 3);
+        QCOMPARE(b.find(budget)->subject, QStringLiteral("Budget"));
+        QCOMPARE(b.find(budget)->ItemShared, qint16(SharedInFile));
+        // Only the missing folder is made, under "My Folders"; "All Folders"
+        // and folders already there are not.
+        QCOMPARE(b.state.Settings.folders.size(), size_t(2));
+        QCOMPARE(b.state.Settings.folders[0].key, QStringLiteral("Existing"));
+        QCOMPARE(b.state.Settings.folders[1].key, QStringLiteral("Projects"));
+        QCOMPARE(b.state.Settings.folders[1].parent, QString());
+
+        // The next merge adds nothing twice.
+        Clock::advance(60);
+        const MergeResult again = b.merge();
+        QCOMPARE(again.added, 0);
+        QCOMPARE(b.items().count(), 3);
+
+        // A window's folder tree is asked instead of the stored list.
+        Participant c(m_shared);
+        QStringList asked;
+        SharingHooks hooks;
+        hooks.EnsureFolder = [&asked](const QString& key) { asked.append(key); };
+        QCOMPARE(c.merge(hooks).status, MergeResult::Merged);
+        asked.sort();
+        QCOMPARE(asked, (QStringList { QStringLiteral("All Folders"), QStringLiteral("Existing"), QStringLiteral("Projects") }));
+        QVERIFY(c.state.Settings.folders.empty());
+    }
+
+    void laterCopyWins_data()
+    {
+        QTest::addColumn<double>("fileOffset"); // seconds after the local ItemDate
+        QTest::addColumn<qint16>("localState");
+        QTest::addColumn<QString>("expected"); // "file", "local" or "" (gone)
+
+        QTest::newRow("file copy a second later wins") << 1.0 << qint16(SharedInFile) << QStringLiteral("file");
+        QTest::newRow("file copy an hour later wins") << 3600.0 << qint16(SharedInFile) << QStringLiteral("file");
+        QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << QStringLiteral("local");
+        QTest::newRow("equal times keep local") << 0.0 << qint16(SharedInFile) << QStringLiteral("local");
+        QTest::newRow("same second keeps local") << 0.4 << qint16(SharedInFile) << QStringLiteral("local");
+        QTest::newRow("newer copy beats a private local copy") << 5.0 << qint16(SharedPrivate) << QStringLiteral("file");
+        QTest::newRow("newer local marked copy stays") << -5.0 << qint16(SharedMarked) << QStringLiteral("local");
+        QTest::newRow("withdrawal beats a newer copy") << 3600.0 << qint16(SharedWithdrawn) << QString();
+    }
+
+    void laterCopyWins()
+    {
+        QFETCH(double, fileOffset);
+        QFETCH(qint16, localState);
+        QFETCH(QString, expected);
+
+        const QString key = QStringLiteral("1111122222333334444455555");
+        auto fileCopy = MakeSharedItem(key, QStringLiteral("file"), base() + seconds(fileOffset));
+        QVERIFY(WriteBytes(m_shared, SharedImage({ fileCopy.get() })));
+
+        Participant p(m_shared);
+        auto local = MakeSharedItem(key, QStringLiteral("local"), base());
+        local->ItemShared = localState;
+        p.items().Add(std::move(local));
+
+        QCOMPARE(p.merge().status, MergeResult::Merged);
+        const FileView after = ViewSharedFile(m_shared);
+        QVERIFY(after.ok);
+        if (expected.isEmpty()) {
+            QCOMPARE(p.find(key), nullptr);
+            QVERIFY(after.keys.isEmpty());
+            return;
+        }
+        QCOMPARE(p.items().count(), 1);
+        QCOMPARE(p.find(key)->subject, expected);
+        if (localState == SharedPrivate && expected == QLatin1String("local")) {
+            QVERIFY(after.keys.isEmpty());
+        } else {
+            QCOMPARE(after.subjects, QStringList { expected });
+        }
+    }
+
+    void editsSpreadAndOlderEditsNeverWin()
+    {
+        Participant a(m_shared), b(m_shared), c(m_shared);
+        const QString x = a.add(QStringLiteral("Plan"));
+        a.share(x);
+        QCOMPARE(a.merge().status, MergeResult::Filled);
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+        QCOMPARE(c.merge().status, MergeResult::Merged);
+        QCOMPARE(c.find(x)->subject, QStringLiteral("Plan"));
+
+        // C edits first, B a minute later; B merges first, C last.
+        Clock::advance(60);
+        c.edit(x, QStringLiteral("C's edit"));
+        Clock::advance(60);
+        b.edit(x, QStringLiteral("B's edit"));
+        Clock::advance(60);
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+        QCOMPARE(c.merge().status, MergeResult::Merged);
+        QCOMPARE(a.merge().status, MergeResult::Merged);
+        for (Participant* p : { &a, &b, &c })
+            QCOMPARE(p->find(x)->subject, QStringLiteral("B's edit"));
+        QCOMPARE(ViewSharedFile(m_shared).subjects, QStringList { QStringLiteral("B's edit") });
+    }
+
+    void withdrawalSpreadsAndDisappearsEverywhere()
+    {
+        Participant a(m_shared), b(m_shared), c(m_shared);
+        const QString x = a.add(QStringLiteral("To withdraw"));
+        const QString y = a.add(QStringLiteral("To keep"));
+        a.share(x);
+        a.share(y);
+        a.merge();
+        b.merge();
+        c.merge();
+        QVERIFY(c.find(x));
+
+        Clock::advance(60);
+        QVERIFY(DeleteOrWithdrawItemAt(b.items(), b.items().FindByKey(x), true));
+        clsItem* withdrawn = b.find(x);
+        QVERIFY(withdrawn);
+        QCOMPARE(withdrawn->ItemShared, qint16(SharedWithdrawn));
+        QCOMPARE(withdrawn->Done, qint16(1));
+        QCOMPARE(withdrawn->ItemDate, Clock::nowDouble());
+
+        // A edits X after the withdrawal: the withdrawal still wins.
+        Clock::advance(60);
+        a.edit(x, QStringLiteral("Edited after withdrawal"));
+        QCOMPARE(c.merge().removed, 0);
+        QVERIFY(c.find(x));
+
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+        QCOMPARE(b.find(x), nullptr);
+        QCOMPARE(ViewSharedFile(m_shared).keys, QStringList { y });
+        const MergeResult ra = a.merge();
+        QCOMPARE(ra.removed, 1);
+        QCOMPARE(a.find(x), nullptr);
+        QCOMPARE(c.merge().removed, 1);
+        QCOMPARE(c.find(x), nullptr);
+
+        // Nothing comes back at later merges.
+        for (Participant* p : { &a, &b, &c }) {
+            p->merge();
+            QCOMPARE(p->find(x), nullptr);
+            QVERIFY(p->find(y));
+        }
+        QCOMPARE(ViewSharedFile(m_shared).keys, QStringList { y });
+    }
+
+    void deletingWithSharingOffRemovesOnlyTheLocalCopy()
+    {
+        Participant a(m_shared), b(m_shared);
+        const QString x = a.add(QStringLiteral("Shared"));
+        a.share(x);
+        a.merge();
+        b.merge();
+        QVERIFY(!DeleteOrWithdrawItemAt(b.items(), b.items().FindByKey(x), false));
+        QCOMPARE(b.find(x), nullptr);
+        QCOMPARE(b.merge().added, 1);
+        QVERIFY(b.find(x));
+        QVERIFY(a.find(x));
+        // A private item is removed even with sharing on.
+        const QString own = b.add(QStringLiteral("Own"));
+        QVERIFY(!DeleteOrWithdrawItemAt(b.items(), b.items().FindByKey(own), true));
+        QCOMPARE(b.find(own), nullptr);
+    }
+
+    void emptyFileIsFilled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("only zero bytes") << QByteArray(6, '\0');
+    }
+
+    void emptyFileIsFilled()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(WriteBytes(m_shared, bytes));
+        Participant a(m_shared);
+        const QString marked = a.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
+        const QString inFile = a.add(QStringLiteral("In file"), QStringLiteral("My Folders"), SharedInFile);
+        const QString gone = a.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString own = a.add(QStringLiteral("Private"));
+        const double lastShare = a.state.LastShareTime;
+
+        const MergeResult r = a.merge();
+        QCOMPARE(r.status, MergeResult::Filled);
+        QCOMPARE(r.written, 2);
+        const FileView v = ViewSharedFile(m_shared);
+        QVERIFY(v.ok);
+        QCOMPARE(QSet<QString>(v.keys.begin(), v.keys.end()), (QSet<QString> { marked, inFile }));
+        QCOMPARE(a.find(gone), nullptr);
+        QCOMPARE(a.find(own)->ItemShared, qint16(SharedPrivate));
+        QCOMPARE(a.find(marked)->ItemShared, qint16(SharedInFile));
+        QCOMPARE(a.state.LastShareTime, lastShare);
+    }
+
+    void choosingAnotherFileLetsItsCopiesWin()
+    {
+        Participant a(m_shared);
+        const QString x = a.add(QStringLiteral("Mine, recent"));
+        a.share(x);
+        const QString m = a.add(QStringLiteral("Marked"));
+        a.share(m);
+        a.merge();
+        const QString own = a.add(QStringLiteral("Private"));
+        const double ownDate = a.find(own)->ItemDate;
+
+        // The other file holds an older copy of X.
+        const QString other = QDir(m_dir.path()).filePath(QStringLiteral("Other.nbs"));
+        auto old = MakeSharedItem(x, QStringLiteral("The other file's copy"), DateToDouble(QDate(2000, 1, 1)));
+        QVERIFY(WriteBytes(other, SharedImage({ old.get() })));
+
+        // Without choosing, the newer local copy would stay.
+        {
+            Participant control(other);
+            auto local = MakeSharedItem(x, QStringLiteral("Mine, recent"), base());
+            control.items().Add(std::move(local));
+            const QByteArray before = ReadBytes(other);
+            control.merge();
+            QCOMPARE(control.find(x)->subject, QStringLiteral("Mine, recent"));
+            QVERIFY(WriteBytes(other, before));
+        }
+
+        MakeItemsPrivate(a.items());
+        const double longAgo = DateToDouble(QDate(1990, 1, 1), QTime(0, 0));
+        for (const QString& k : { x, m }) {
+            QCOMPARE(a.find(k)->ItemShared, qint16(SharedPrivate));
+            QCOMPARE(a.find(k)->ItemDate, longAgo);
+        }
+        QCOMPARE(a.find(own)->ItemDate, ownDate);
+
+        a.state.SharedFilePath = other;
+        QCOMPARE(a.merge().status, MergeResult::Merged);
+        QCOMPARE(a.find(x)->subject, QStringLiteral("The other file's copy"));
+        QCOMPARE(a.find(x)->ItemShared, qint16(SharedInFile));
+        QCOMPARE(ViewSharedFile(other).keys, QStringList { x });
+        QCOMPARE(a.find(m)->ItemShared, qint16(SharedPrivate));
+    }
+
+    void noMergeWhenNotAllowed_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<bool>("hasFile");
+        QTest::newRow("an item window is open") << 1 << true << true;
+        QTest::newRow("two item windows are open") << 2 << true << true;
+        QTest::newRow("a modal box is open") << 0 << false << true;
+        QTest::newRow("no shared file") << 0 << true << false;
+    }
+
+    void noMergeWhenNotAllowed()
+    {
+        QFETCH(int, windows);
+        QFETCH(bool, idle);
+        QFETCH(bool, hasFile);
+        auto other = MakeSharedItem(QStringLiteral("9999988888777776666655555"), QStringLiteral("Incoming"), base());
+        const QByteArray bytes = SharedImage({ other.get() });
+        QVERIFY(WriteBytes(m_shared, bytes));
+
+        Participant p(hasFile ? m_shared : QString());
+        const QString marked = p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
+        const QString gone = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        p.state.OpenItemWindows = qint16(windows);
+        p.state.Idle = idle;
+        int statusCalls = 0;
+        SharingHooks hooks;
+        hooks.ShowStatus = [&statusCalls](const QString&) { ++statusCalls; };
+
+        QCOMPARE(p.merge(hooks).status, MergeResult::Skipped);
+        QCOMPARE(p.state.Idle, idle);
+        QCOMPARE(statusCalls, 0);
+        QCOMPARE(ReadBytes(m_shared), bytes);
+        QCOMPARE(p.items().count(), 2);
+        QCOMPARE(p.find(marked)->ItemShared, qint16(SharedMarked));
+        QCOMPARE(p.find(gone)->ItemShared, qint16(SharedWithdrawn));
+    }
+
+    void mergeShowsStatusAndRestoresIdle()
+    {
+        Participant p(m_shared);
+        QStringList shown;
+        bool idleDuring = true;
+        SharingHooks hooks;
+        hooks.ShowStatus = [&](const QString& text) {
+            shown.append(text);
+            idleDuring = idleDuring && p.state.Idle;
+        };
+        hooks.EnsureFolder = [&](const QString&) { idleDuring = idleDuring && p.state.Idle; };
+        p.merge(hooks);
+        QCOMPARE(shown, (QStringList { QStringLiteral("Updating shared items..."), QString() }));
+        QVERIFY(!idleDuring);
+        QVERIFY(p.state.Idle);
+    }
+
+    void lastShareTimeMarksCompletedMerges()
+    {
+        Participant p(m_shared);
+        p.merge(); // fills the empty file
+        const double before = p.state.LastShareTime;
+        Clock::advance(300);
+        QCOMPARE(p.merge().status, MergeResult::Merged);
+        QCOMPARE(p.state.LastShareTime, Clock::nowDouble());
+        QVERIFY(p.state.LastShareTime > before);
+
+        // A merge that could not take the lock leaves it.
+        auto held = TryLockSharedFile(m_shared);
+        QVERIFY(held);
+        Clock::advance(300);
+        const double completed = p.state.LastShareTime;
+        QCOMPARE(p.merge().status, MergeResult::Busy);
+        QCOMPARE(p.state.LastShareTime, completed);
+    }
+
+    void shareCommand_data()
+    {
+        QTest::addColumn<qint16>("initial");
+        QTest::addColumn<qint16>("after");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("stamped");
+
+        QTest::newRow("private becomes marked") << qint16(0) << qint16(2) << 1 << true;
+        QTest::newRow("marked becomes private") << qint16(2) << qint16(0) << 1 << false;
+        QTest::newRow("shared is withdrawn, a private copy kept") << qint16(1) << qint16(-1) << 2 << true;
+        QTest::newRow("withdrawn stays withdrawn") << qint16(-1) << qint16(-1) << 1 << false;
+    }
+
+    void shareCommand()
+    {
+        QFETCH(qint16, initial);
+        QFETCH(qint16, after);
+        QFETCH(int, count);
+        QFETCH(bool, stamped);
+
+        Participant p(m_shared);
+        const QString key = p.add(QStringLiteral("Item"), QStringLiteral("Work"), initial);
+        p.find(key)->xReminder = QStringLiteral("15 Minutes");
+        const double created = p.find(key)->ItemDate;
+        Clock::advance(120);
+        p.share(key);
+
+        QCOMPARE(p.items().count(), count);
+        clsItem* it = p.find(key);
+        QCOMPARE(it->ItemShared, after);
+        QCOMPARE(it->ItemDate, stamped ? Clock::nowDouble() : created);
+        QVERIFY(p.items().isSorted());
+        if (initial == SharedPrivate)
+            QCOMPARE(it->xReminder, QString(kWarningNone));
+        else
+            QCOMPARE(it->xReminder, QStringLiteral("15 Minutes"));
+        QCOMPARE(it->Done, qint16(initial == SharedInFile ? 1 : 0));
+
+        if (initial == SharedInFile) {
+            // The private copy: a new key, the same contents, now.
+            clsItem* copy = nullptr;
+            for (int i = 1; i <= p.items().count(); ++i) {
+                if (p.items().Item(i)->ItemKey != key)
+                    copy = p.items().Item(i);
+            }
+            QVERIFY(copy);
+            QVERIFY(!copy->ItemKey.isEmpty());
+            QCOMPARE(copy->subject, QStringLiteral("Item"));
+            QCOMPARE(copy->Project, QStringLiteral("Work"));
+            QCOMPARE(copy->ItemShared, qint16(SharedPrivate));
+            QCOMPARE(copy->ItemDate, Clock::nowDouble());
+            QCOMPARE(copy->Done, qint16(0));
+
+            // The next write drops the withdrawn one; the copy stays private.
+            QCOMPARE(p.merge().status, MergeResult::Filled);
+            QCOMPARE(p.items().count(), 1);
+            QCOMPARE(p.items().Item(1)->ItemKey, copy->ItemKey);
+            QVERIFY(ViewSharedFile(m_shared).keys.isEmpty());
+        }
+    }
+
+    void newerFileIsRefusedAtEveryMerge()
+    {
+        QByteArray bytes("\x57\x00\x01\x00\x00\x00garbage", 12); // version 87
+        QVERIFY(WriteBytes(m_shared, bytes));
+        Participant p(m_shared);
+        p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
+
+        QStringList titles;
+        QList<int> styles;
+        QString prompt;
+        bool lockFreeWhileShown = false;
+        SetMessageHandler([&](const QString& text, int style, const QString& title) {
+            prompt = text;
+            titles.append(title);
+            styles.append(style);
+            // Nobody waits on the lock while the box is open.
+            lockFreeWhileShown = TryLockSharedFile(m_shared) != nullptr;
+            return int(vbOK);
+        });
+        QCOMPARE(p.merge().status, MergeResult::TooNew);
+        QCOMPARE(p.merge().status, MergeResult::TooNew);
+        SetMessageHandler({});
+
+        QCOMPARE(titles, (QStringList { QStringLiteral("Sharing error"), QStringLiteral("Sharing error") }));
+        QCOMPARE(styles.first(), int(vbCritical));
+        QCOMPARE(prompt,
+            QStringLiteral("The file you are currently sharing was created by a newer version of Nimbledesk. You "
+                           "must upgrade your version of Nimbledesk in order to share the file."));
+        QVERIFY(lockFreeWhileShown);
+        QCOMPARE(ReadBytes(m_shared), bytes);
+        QCOMPARE(p.keysWithState(SharedMarked).size(), 1);
+        QVERIFY(p.state.Idle);
+    }
+
+    void missingFileIsNotRecreated()
+    {
+        const QString missing = QDir(m_dir.path()).filePath(QStringLiteral("Gone.nbs"));
+        Participant p(missing);
+        const QString inFile = p.add(QStringLiteral("Shared"), QStringLiteral("My Folders"), SharedInFile);
+        QCOMPARE(p.merge().status, MergeResult::Failed);
+        QVERIFY(!QFile::exists(missing));
+        QVERIFY(!QFile::exists(SharedLockPath(missing)));
+        QCOMPARE(p.find(inFile)->ItemShared, qint16(SharedInFile));
+        QVERIFY(p.state.Idle);
+    }
+
+    void timerMergesEveryFourthTick_data()
+    {
+        QTest::addColumn<bool>("shareOn");
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("merges");
+        QTest::newRow("sharing on") << true << true << true << true;
+        QTest::newRow("sharing off") << false << true << true << false;
+        QTest::newRow("modal box open") << true << false << true << false;
+        QTest::newRow("not running") << true << true << false << false;
+    }
+
+    void timerMergesEveryFourthTick()
+    {
+        QFETCH(bool, shareOn);
+        QFETCH(bool, idle);
+        QFETCH(bool, running);
+        QFETCH(bool, merges);
+        AppState s;
+        s.Idle = idle;
+        s.Running = running;
+        for (int round = 0; round < 2; ++round) {
+            for (int tick = 1; tick <= 3; ++tick)
+                QVERIFY(!ShareTimerTick(s, shareOn));
+            QCOMPARE(ShareTimerTick(s, shareOn), merges);
+            QCOMPARE(s.ShareTicks, qint16(0));
+        }
+    }
+
+    void timerIntervalIsRandomWithinRange()
+    {
+        int low = 60000, high = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = NextShareInterval();
+            low = qMin(low, v);
+            high = qMax(high, v);
+        }
+        QVERIFY(low >= 30000);
+        QVERIFY(high <= 59999);
+        QVERIFY(high - low > 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedMerge)
+#include "test_shared_merge.moc"
