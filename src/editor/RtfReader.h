@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QTextDocument;
+class QTextDocumentFragment;
+
+// Reads RTF into a QTextDocument, keeping what notes carry: fonts and sizes,
+// text and background colours, bold, italic, underline, strike-through,
+// raised and lowered text, paragraph alignment, indents and bullet or
+// numbered lists. Everything else (pictures, tables, fields, styles) is
+// dropped without error; malformed input gives odd text, never a failure.
+// Text that does not start with "{\rtf" is read as plain text.
+//
+// Lengths: indents are twips in RTF and pixels in the document, at 15 twips
+// per pixel. Raised text is a baseline offset in percent of the font size.
+
+// Replaces the whole content of doc.
+void RtfToDocument(QStringView rtf, QTextDocument* doc);
+// The same content as a fragment, for pasting into existing notes.
+QTextDocumentFragment RtfToFragment(QStringView rtf);
+// True when text starts (after white space) with "{\rtf".
+bool LooksLikeRtf(QStringView text);
+
+inline constexpr double kTwipsPerPixel = 15.0;
