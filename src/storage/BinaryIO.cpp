@@ -6,9 +6,10 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace {
-constexpr qsizetype kWriteChunk = 1 << 16;
+constexpr qsizetype kWriteChunk = 1 << 20;
 }
 
 BinaryReader::BinaryReader(QByteArray data)
@@ -72,22 +73,37 @@ double BinaryReader::readDouble(const char* field)
     return v;
 }
 
-QString BinaryReader::readCountedText(qint64 count, qint64 start, const char* field)
+bool BinaryReader::checkCount(qint64 count, qint64 start, const char* field)
 {
     if (m_failed)
-        return {};
+        return false;
     if (count < 0) {
         fail(start, field, QStringLiteral("Invalid text length %1").arg(count));
-        return {};
+        return false;
     }
     if (count > remaining()) {
         // Reported at the text's count, where the reader went wrong.
         fail(start, field, QStringLiteral("The file ends early"));
-        return {};
+        return false;
     }
+    return true;
+}
+
+QString BinaryReader::readCountedText(qint64 count, qint64 start, const char* field)
+{
+    if (!checkCount(count, start, field))
+        return {};
     QString s = Cp1252ToString(m_data.constData() + m_pos, static_cast<qsizetype>(count));
     m_pos += count;
     return s;
+}
+
+void BinaryReader::skipText(const char* field)
+{
+    const qint64 start = m_pos;
+    const qint16 n = readInt16(field);
+    if (checkCount(n, start, field))
+        m_pos += n;
 }
 
 QString BinaryReader::readText(const char* field)
@@ -112,29 +128,31 @@ void BinaryReader::skip(qint64 bytes, const char* field)
 
 BinaryWriter::BinaryWriter(QIODevice* device)
     : m_device(device)
+    , m_buffer(kWriteChunk, Qt::Uninitialized)
 {
-    m_buffer.reserve(kWriteChunk);
 }
 
 BinaryWriter::~BinaryWriter() = default;
 
-void BinaryWriter::append(const char* data, qsizetype size)
+char* BinaryWriter::reserve(qsizetype n)
 {
     if (m_failed)
-        return;
-    m_buffer.append(data, size);
-    if (m_buffer.size() >= kWriteChunk)
-        flush();
+        return nullptr;
+    if (m_used + n > m_buffer.size()) {
+        if (!flush())
+            return nullptr;
+        if (n > m_buffer.size())
+            m_buffer.resize(n);
+    }
+    return m_buffer.data() + m_used;
 }
 
 bool BinaryWriter::flush()
 {
     if (m_failed)
         return false;
-    if (m_buffer.isEmpty())
-        return true;
     const char* data = m_buffer.constData();
-    qint64 left = m_buffer.size();
+    qint64 left = m_used;
     while (left > 0) {
         const qint64 n = m_device->write(data, left);
         if (n <= 0) {
@@ -142,52 +160,64 @@ bool BinaryWriter::flush()
             m_error = m_device->errorString();
             if (m_error.isEmpty() || m_error == QLatin1String("Unknown error"))
                 m_error = QStringLiteral("The file could not be written completely");
-            m_buffer.clear();
+            m_used = 0;
             return false;
         }
         data += n;
         left -= n;
         m_written += n;
     }
-    m_buffer.clear();
+    m_used = 0;
     return true;
 }
 
 void BinaryWriter::writeInt16(qint16 v)
 {
-    char b[2];
-    qToLittleEndian(v, b);
-    append(b, 2);
+    if (char* out = reserve(2)) {
+        qToLittleEndian(v, out);
+        m_used += 2;
+    }
 }
 
 void BinaryWriter::writeInt32(qint32 v)
 {
-    char b[4];
-    qToLittleEndian(v, b);
-    append(b, 4);
+    if (char* out = reserve(4)) {
+        qToLittleEndian(v, out);
+        m_used += 4;
+    }
 }
 
 void BinaryWriter::writeDouble(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
-    char b[8];
-    qToLittleEndian(bits, b);
-    append(b, 8);
+    if (char* out = reserve(8)) {
+        qToLittleEndian(bits, out);
+        m_used += 8;
+    }
 }
 
 void BinaryWriter::writeText(const QString& text)
 {
-    QByteArray bytes = StringToCp1252(text);
-    if (bytes.size() > kMaxTextLength)
-        bytes.truncate(kMaxTextLength);
-    writeInt16(static_cast<qint16>(bytes.size()));
-    append(bytes.constData(), bytes.size());
+    writeCounted(text, 2, kMaxTextLength);
 }
 
 void BinaryWriter::writeLongText(const QString& text)
 {
-    const QByteArray bytes = StringToCp1252(text);
-    writeInt32(static_cast<qint32>(bytes.size()));
-    append(bytes.constData(), bytes.size());
+    writeCounted(text, 4, std::numeric_limits<qint32>::max());
+}
+
+void BinaryWriter::writeCounted(const QString& text, int countBytes, qsizetype limit)
+{
+    // Encoded straight into the buffer behind its count, which is filled in
+    // once the encoded length is known.
+    char* out = reserve(countBytes + qMin(text.size(), limit));
+    if (!out)
+        return;
+    const qsizetype n = EncodeCp1252(text, out + countBytes, limit);
+    if (countBytes == 2)
+        qToLittleEndian(static_cast<qint16>(n), out);
+    else
+        qToLittleEndian(static_cast<qint32>(n), out);
+    m_used += countBytes + n;
 }

@@ -28,6 +28,7 @@ public:
     QString readText(const char* field);     // Int16 count + Windows-1252 bytes
     QString readLongText(const char* field); // Int32 count + Windows-1252 bytes
     void skip(qint64 bytes, const char* field);
+    void skipText(const char* field); // a Text whose value is not needed
 
     // Records a malformed value of the field that started at offset.
     void fail(qint64 offset, const char* field, const QString& problem);
@@ -44,6 +45,7 @@ public:
 
 private:
     bool need(qint64 bytes, const char* field);
+    bool checkCount(qint64 count, qint64 start, const char* field);
     QString readCountedText(qint64 count, qint64 start, const char* field);
 
     QByteArray m_data;
@@ -78,13 +80,17 @@ public:
     bool flush();
     bool ok() const { return !m_failed; }
     QString errorString() const { return m_error; }
-    qint64 bytesWritten() const { return m_written + m_buffer.size(); }
+    qint64 bytesWritten() const { return m_written + m_used; }
 
 private:
-    void append(const char* data, qsizetype size);
+    // Room for n more bytes at m_buffer.data() + m_used, flushing first when
+    // the buffer is full; null once the writer has failed.
+    char* reserve(qsizetype n);
+    void writeCounted(const QString& text, int countBytes, qsizetype limit);
 
     QIODevice* m_device;
     QByteArray m_buffer;
+    qsizetype m_used = 0;
     qint64 m_written = 0;
     bool m_failed = false;
     QString m_error;

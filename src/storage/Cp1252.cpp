@@ -1,6 +1,7 @@
 #include "storage/Cp1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 // 0x80..0x9F; the five bytes Windows leaves undefined map to the C1 control
@@ -26,31 +27,60 @@ char encodeChar(char16_t c)
 
 QString Cp1252ToString(const char* data, qsizetype size)
 {
+    if (size <= 0)
+        return QString();
+    // Most texts are plain ASCII: check that with a loop the compiler
+    // vectorises, and let Qt's own converter widen them.
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    if ((any & 0x8080808080808080ULL) == 0)
+        return QString::fromLatin1(data, size);
     QString out(size, Qt::Uninitialized);
-    QChar* dst = out.data();
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80u]) : QChar(char16_t(b));
+        dst[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80u] : char16_t(b);
     }
     return out;
 }
 
-QByteArray StringToCp1252(const QString& text)
+qsizetype EncodeCp1252(const QString& text, char* out, qsizetype limit)
 {
-    QByteArray out;
-    out.resize(text.size());
-    qsizetype n = 0;
     const qsizetype len = text.size();
-    const QChar* src = text.constData();
-    for (qsizetype i = 0; i < len; ++i) {
-        const char16_t c = src[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < len && QChar::isLowSurrogate(src[i + 1].unicode())) {
-            out[n++] = '?';
-            ++i;
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype head = qMin(len, limit);
+    char16_t any = 0;
+    for (qsizetype i = 0; i < head; ++i)
+        any |= src[i];
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < head; ++i)
+            out[i] = static_cast<char>(src[i]);
+        return head;
+    }
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < len && n < limit; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            out[n++] = static_cast<char>(c);
             continue;
         }
+        if (QChar::isHighSurrogate(c) && i + 1 < len && QChar::isLowSurrogate(src[i + 1]))
+            ++i;
         out[n++] = encodeChar(c);
     }
-    out.truncate(n);
+    return n;
+}
+
+QByteArray StringToCp1252(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(EncodeCp1252(text, out.data(), text.size()));
     return out;
 }

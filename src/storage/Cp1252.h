@@ -9,3 +9,6 @@ QString Cp1252ToString(const char* data, qsizetype size);
 // Characters without a Windows-1252 byte become '?'; a surrogate pair counts
 // as one character.
 QByteArray StringToCp1252(const QString& text);
+// Encodes at most limit characters into out (which has room for them) and
+// returns the number of bytes written.
+qsizetype EncodeCp1252(const QString& text, char* out, qsizetype limit);

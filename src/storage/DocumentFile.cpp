@@ -107,7 +107,7 @@ void readFolders(BinaryReader& in, qint16 v, DocumentSettings& settings)
             tag = in.readText("tag");
         } else {
             for (int skip = 0; skip < 4; ++skip)
-                in.readText("reserved text");
+                in.skipText("reserved text");
         }
         if (!in.ok())
             break;
@@ -221,7 +221,7 @@ void readSettings(BinaryReader& in, qint16 v, AppState& state)
     DocumentSettings& s = state.Settings;
     in.setSection("settings");
     if (v >= 38)
-        in.readText("reserved field 7");
+        in.skipText("reserved field 7");
     if (v >= 39) {
         s.mnuOptionsFilter = in.readInt16("find on") == 1;
         s.TextFilter = in.readText("find text");
@@ -270,8 +270,8 @@ void readSettings(BinaryReader& in, qint16 v, AppState& state)
     in.skip(2 * 2, "reserved field 25");
     if (v < 32)
         in.skip(5 * 2, "reserved field 26");
-    in.readText("reserved field 27");
-    in.readText("reserved field 27");
+    in.skipText("reserved field 27");
+    in.skipText("reserved field 27");
     if (v >= 13)
         in.readInt16("reserved field 28");
     if (v >= 17)
@@ -281,7 +281,7 @@ void readSettings(BinaryReader& in, qint16 v, AppState& state)
         state.LastShareTime = readDate(in, "LastShareTime");
     }
     if (v >= 22)
-        in.readText("reserved field 32");
+        in.skipText("reserved field 32");
     s.quickLinkCaptions.resize(10);
     if (v >= 42) {
         for (int i = 0; i < 5; ++i)
@@ -442,7 +442,7 @@ DocumentReadResult ReadDocument(const QByteArray& bytes, AppState& state, const 
     }
 
     DocumentSettings& s = state.Settings;
-    in.readText("reserved field 3");
+    in.skipText("reserved field 3");
     if (v >= 80)
         s.mnuOptionsMinimized = in.readInt16("start in notification area") == 1;
     s.mnuOptionsMinimized = true;

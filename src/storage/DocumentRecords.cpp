@@ -63,14 +63,14 @@ std::unique_ptr<clsItem> ReadItemRecord(BinaryReader& in, qint16 v, bool sharedM
     if (v >= 21)
         it.ItemShared = in.readInt16("ItemShared");
     if (v >= 22)
-        in.readText("reserved text 4");
-    in.readText("reserved text 5");
+        in.skipText("reserved text 4");
+    in.skipText("reserved text 5");
     it.Visible = in.readInt16("Visible");
     it.subject = in.readText("subject");
     it.RichString = in.readLongText("RichString");
     it.Project = in.readText("Project");
     it.priority = in.readText("priority");
-    in.readText("reserved text 11");
+    in.skipText("reserved text 11");
     it.Done = in.readInt16("Done");
     it.HasDate = in.readInt16("HasDate");
     it.hasTime = in.readInt16("hasTime");
@@ -82,7 +82,7 @@ std::unique_ptr<clsItem> ReadItemRecord(BinaryReader& in, qint16 v, bool sharedM
     it.NextAlarm = readDate(in, "NextAlarm");
     if (v >= 75)
         it.RichBackground = in.readInt32("RichBackground");
-    in.readText("reserved text 21");
+    in.skipText("reserved text 21");
     it.WebURL = in.readText("WebURL");
     it.WebDefault = in.readInt16("WebDefault");
     it.WebUsername = in.readText("WebUsername");
