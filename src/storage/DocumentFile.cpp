@@ -550,11 +550,16 @@ int LoadDocument(const QString& path)
     AppState& state = App();
     resetDocument(state);
 
+    // A file that is there but cannot be opened or read is as much at risk
+    // from the next save as a damaged one; only a missing file is not.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        const bool exists = file.exists();
         ShowMessage(QStringLiteral("The document \"%1\" could not be opened: %2")
                         .arg(QDir::toNativeSeparators(path), file.errorString()),
             vbCritical, QStringLiteral("Error"));
+        if (exists && isOwnFile(path))
+            keepUnreadableFile(path);
         return 0;
     }
     const QByteArray bytes = file.readAll();
@@ -566,6 +571,8 @@ int LoadDocument(const QString& path)
         ShowMessage(QStringLiteral("The document \"%1\" could not be read: %2")
                         .arg(QDir::toNativeSeparators(path), readError),
             vbCritical, QStringLiteral("Error"));
+        if (isOwnFile(path))
+            keepUnreadableFile(path);
         return 0;
     }
 

@@ -297,6 +297,40 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(App().DocumentPath));
     }
 
+    void documentThatCannotBeOpenedIsKept()
+    {
+        // Something is there but cannot be opened as a file: the next save
+        // must not replace it.
+        MessageQueue messages;
+        QVERIFY(QDir().mkpath(App().DocumentPath + QStringLiteral("/inner")));
+        QCOMPARE(LoadDocument(App().DocumentPath), 0);
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown[0].title, QStringLiteral("Error"));
+        QVERIFY(messages.shown[1].prompt.contains(QLatin1String(".unreadable-20240703-093000")));
+        QVERIFY(QFileInfo(App().DocumentPath + QStringLiteral(".unreadable-20240703-093000/inner")).isDir());
+        QVERIFY(SaveDocument(App().DocumentPath));
+        QDir(App().DocumentPath + QStringLiteral(".unreadable-20240703-093000")).removeRecursively();
+    }
+
+    void unreadableFileThatCannotBeMovedIsNeverSavedOver()
+    {
+        // A name so long that no longer name fits beside it: the file cannot
+        // be moved aside, so saving to it is refused for the session.
+        MessageQueue messages;
+        const QString path = QDir(DataFolderPath()).filePath(QString(248, QLatin1Char('d')) + QStringLiteral(".nbx"));
+        App().DocumentPath = path;
+        const QByteArray damaged = smallDocument().left(50);
+        QVERIFY(WriteAllBytes(path, damaged));
+        QCOMPARE(LoadDocument(path), 0);
+        QCOMPARE(messages.shown.size(), 2);
+        QVERIFY(messages.shown[1].prompt.contains(QLatin1String("could not be moved aside")));
+        QVERIFY(!SaveDocument(path));
+        QCOMPARE(messages.shown.size(), 3);
+        QCOMPARE(messages.shown[2].title, QStringLiteral("Error"));
+        QCOMPARE(ReadAllBytes(path), damaged);
+        QFile::remove(path);
+    }
+
     void truncatedAtEveryByte()
     {
         const QByteArray full = smallDocument();
