@@ -376,9 +376,9 @@ void Reader::groupEnd()
         return;
     }
     const Group closing = cur();
-    if (closing.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty()) {
+    if (closing.dest == Dest::FontTable && !CleanFontName(m_fontName).isEmpty()) {
         // An entry without its closing semicolon.
-        m_fonts[m_fontNumber] = m_fontName.trimmed();
+        m_fonts[m_fontNumber] = CleanFontName(m_fontName);
         m_fontName.clear();
     }
     if (closing.dest == Dest::DefChp && m_stack.size() >= 2 && m_stack[m_stack.size() - 2].dest != Dest::DefChp) {
@@ -732,7 +732,7 @@ void Reader::text(QStringView s)
     case Dest::FontTable:
         for (QChar ch : s) {
             if (ch == QLatin1Char(';')) {
-                m_fonts[m_fontNumber] = m_fontName.trimmed();
+                m_fonts[m_fontNumber] = CleanFontName(m_fontName);
                 m_fontName.clear();
             } else {
                 m_fontName += ch;
@@ -755,10 +755,8 @@ void Reader::text(QStringView s)
     QString clean;
     clean.reserve(s.size());
     for (QChar ch : s) {
-        // Control characters other than tab have no place in notes.
-        if (ch.unicode() < 0x20 && ch != QLatin1Char('\t'))
-            continue;
-        clean += ch;
+        if (IsNotesChar(ch))
+            clean += ch;
     }
     if (clean.isEmpty())
         return;
@@ -776,9 +774,7 @@ void Reader::appendChar(QChar ch)
         m_fontName += ch;
         return;
     }
-    if (g.dest != Dest::Text)
-        return;
-    if (ch.unicode() < 0x20 && ch != QLatin1Char('\t'))
+    if (g.dest != Dest::Text || !IsNotesChar(ch))
         return;
     if (!m_pending.runs.empty() && m_pending.runs.back().c == g.c)
         m_pending.runs.back().text += ch;
@@ -925,6 +921,17 @@ void Reader::build(QTextDocument* doc) const
 }
 
 } // namespace
+
+QString CleanFontName(QStringView name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar ch : name) {
+        if (IsNotesChar(ch) && ch != QLatin1Char('\t') && ch != QChar(QChar::LineSeparator))
+            out += ch;
+    }
+    return out.trimmed();
+}
 
 bool LooksLikeRtf(QStringView text)
 {

@@ -24,3 +24,17 @@ QTextDocumentFragment RtfToFragment(QStringView rtf);
 bool LooksLikeRtf(QStringView text);
 
 inline constexpr double kTwipsPerPixel = 15.0;
+
+// Characters notes can hold: not the controls other than tab, nor the
+// document's own paragraph, frame and object marks.
+inline bool IsNotesChar(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u < 0x20)
+        return u == u'\t';
+    return u != 0x2029 && u != 0xFFFC && u != 0xFDD0 && u != 0xFDD1;
+}
+
+// A font name as notes keep it: notes characters only, no tabs or line
+// breaks, no surrounding white space.
+QString CleanFontName(QStringView name);

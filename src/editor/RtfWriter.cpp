@@ -59,16 +59,10 @@ void appendEscaped(QString& out, QStringView text)
         case 0x2011:
             out += QLatin1String("\\_");
             continue;
-        // Object, frame and paragraph marks of the document are not text.
-        case QChar::ObjectReplacementCharacter:
-        case QChar::ParagraphSeparator:
-        case 0xFDD0:
-        case 0xFDD1:
-            continue;
         default:
             break;
         }
-        if (u < 0x20)
+        if (!IsNotesChar(ch))
             continue;
         if (u < 0x80) {
             out += ch;
@@ -116,10 +110,13 @@ QString familyOf(const QTextCharFormat& f, const QFont& defaultFont)
     const QVariant families = f.property(QTextFormat::FontFamilies);
     if (families.isValid()) {
         const QStringList list = families.toStringList();
-        if (!list.isEmpty() && !list.first().isEmpty())
-            return list.first();
+        if (!list.isEmpty()) {
+            const QString name = CleanFontName(list.first());
+            if (!name.isEmpty())
+                return name;
+        }
     }
-    return defaultFont.family();
+    return CleanFontName(defaultFont.family());
 }
 
 int halfPointsOf(const QTextCharFormat& f, const QFont& defaultFont)
