@@ -39,6 +39,9 @@ private Q_SLOTS:
     {
         CreateDataFolder();
         CreateBackupFolder();
+        QDir backups(BackupFolderPath());
+        for (const QString& f : backups.entryList(QDir::Files))
+            backups.remove(f);
         App().DocumentPath = DefaultDocumentPath();
         App().Idle = true;
         m_requests.clear();

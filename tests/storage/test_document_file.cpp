@@ -307,6 +307,7 @@ private Q_SLOTS:
         d.items.push_back(std::move(early));
         AppState st;
         QCOMPARE(ReadDocument(WriteOldDocument(86, d), st).status, DocumentReadResult::Ok);
+        QCOMPARE(st.Items->comparisonCount(), quint64(0)); // appended, no comparisons
         QCOMPARE(st.Items->Item(1)->subject, QStringLiteral("late"));
         QCOMPARE(st.Items->Item(2)->subject, QStringLiteral("early"));
         QCOMPARE(DoubleToDateTime(st.Items->Item(1)->NextAlarm),
