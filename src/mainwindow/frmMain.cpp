@@ -2,7 +2,10 @@
 
 #include "app/FormRegistry.h"
 #include "app/core/AppState.h"
+#include "integration/frmAbout.h"
 #include "integration/frmTray.h"
+#include "integration/modHelp.h"
+#include "integration/modWebPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,12 +160,16 @@ void frmMain::buildMenus()
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpHelp = addEntry(mnuHelp, QStringLiteral("mnuHelpHelp"), QStringLiteral("&Help"));
+    mnuHelpHelp = addEntry(mnuHelp, QStringLiteral("mnuHelpHelp"), QStringLiteral("&Help"), true);
     mnuHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelpQuestions = addEntry(mnuHelp, QStringLiteral("mnuHelpQuestions"), QStringLiteral("Questions"));
-    mnuHelpHome = addEntry(mnuHelp, QStringLiteral("mnuHelpHome"), QStringLiteral("Home Page"));
+    mnuHelpQuestions = addEntry(mnuHelp, QStringLiteral("mnuHelpQuestions"), QStringLiteral("Questions"), true);
+    mnuHelpHome = addEntry(mnuHelp, QStringLiteral("mnuHelpHome"), QStringLiteral("Home Page"), true);
     mnuHelp->addSeparator();
-    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Nimbledesk"));
+    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Nimbledesk"), true);
+    connect(mnuHelpHelp, &QAction::triggered, this, [this] { DoHelp(QString()); });
+    connect(mnuHelpQuestions, &QAction::triggered, this, [] { DoFeedback(); });
+    connect(mnuHelpHome, &QAction::triggered, this, [] { DoHome(); });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { DoAbout(this, mnuHelpAbout); });
 }
 
 void frmMain::DoNewFile()
@@ -188,8 +195,9 @@ int frmMain::LoadDocumentFile()
     return result;
 }
 
-void frmMain::DoHelp(const QString&)
+void frmMain::DoHelp(const QString& topic)
 {
+    ShowHelpTopic(ChooseHelpTopic(topic, this), this);
 }
 
 void frmMain::StoreSettings()
