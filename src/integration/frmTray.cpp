@@ -16,13 +16,15 @@ frmTray::frmTray(frmMain* mainWindow)
 
     mnuSysTray = new QMenu(this);
     mnuSysTray->setObjectName(QStringLiteral("mnuSysTray"));
+    mnuSysTray->setTitle(QStringLiteral("SysTray"));
     QAction* restore = mnuSysTray->addAction(QStringLiteral("Restore"));
-    restore->setObjectName(QStringLiteral("mnuSysTrayRestore"));
+    restore->setObjectName(QStringLiteral("mnuRestore"));
     QAction* help = mnuSysTray->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mnuSysTrayHelp"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
     mnuSysTray->addSeparator();
     QAction* exit = mnuSysTray->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("mnuSysTrayExit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    // The platform pops the menu up at the pointer on a right click.
     m_icon->setContextMenu(mnuSysTray);
 
     connect(restore, &QAction::triggered, this, &frmTray::RestoreFromTray);
