@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -70,8 +71,15 @@ frmEdit::frmEdit(QWidget* parent)
     if (editorHost().UpdateMenus)
         editorHost().UpdateMenus();
 
+    BuildToolbar();
+    // 10850 by 7000 twips, or as much as the toolbar and the property page
+    // with a few lines of notes need in this style and font.
+    const int pageHeight = menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
+        + TabStrip1->sizeHint().height() + SubjectT->sizeHint().height() + EventFrame->sizeHint().height()
+        + ContactFrame->sizeHint().height() + StatusBar1->sizeHint().height() + 200;
+    const QSize size(std::max(px(this, 10850), Toolbar1->sizeHint().width() + 24), std::max(px(this, 7000), pageHeight));
     setMinimumSize(px(this, 10850) / 2, px(this, 7000) / 2);
-    resize(px(this, 10850), px(this, 7000));
+    resize(size);
     // Centred over the main window, each further window a step lower right.
     QWidget* main = editorHost().mainWindow ? editorHost().mainWindow() : nullptr;
     QRect over = main ? main->frameGeometry() : QRect();
@@ -80,7 +88,6 @@ frmEdit::frmEdit(QWidget* parent)
     const int step = px(this, 300) * App().OpenItemWindows;
     move(over.center() - QPoint(width() / 2, height() / 2) + QPoint(step, step));
 
-    BuildToolbar();
     cmbFont->clear();
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);

@@ -200,6 +200,8 @@ void frmEdit::buildPropertyFrames(QWidget* area)
     AdvanceList = new QComboBox(AlarmFrame);
     AdvanceList->setObjectName(QStringLiteral("AdvanceList"));
     AdvanceList->setToolTip(QStringLiteral("Time in advance of actual due time to display warning"));
+    AdvanceList->setMinimumContentsLength(10);
+    RepeatList->setMinimumContentsLength(11);
     lblTimeStart = label(AlarmFrame, "lblTimeStart", QStringLiteral("Start"));
     lblTimeEnd = label(AlarmFrame, "lblTimeEnd", QStringLiteral("End"));
     lblWarning = label(AlarmFrame, "lblWarning", QStringLiteral("Warning"));

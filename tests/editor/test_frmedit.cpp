@@ -224,6 +224,7 @@ private Q_SLOTS:
     void editMenusFollowFocusAndPage();
     void addressBookPages();
     void helpTopics();
+    void showForLooking();
 
 private:
     std::unique_ptr<TempDataHome> m_home;
@@ -785,6 +786,34 @@ void TestFrmEdit::helpTopics()
     form->SelectTab(QStringLiteral("Contacts"));
     form->Buttons.value(QStringLiteral("Help"))->trigger();
     QCOMPARE(topic, QStringLiteral("view-contacts.htm"));
+}
+
+// Not a check: with ND_EDITOR_LOOK set to a page key the window stays on
+// screen for ND_EDITOR_LOOK_SECONDS, to be looked at on a real display.
+void TestFrmEdit::showForLooking()
+{
+    const QString page = qEnvironmentVariable("ND_EDITOR_LOOK");
+    if (page.isEmpty())
+        QSKIP("set ND_EDITOR_LOOK to a page key to look at the editor");
+    auto item = fullItem();
+    item->priority = QString(kKindContact);
+    item->subject = QStringLiteral("Example Plumbing Ltd.");
+    item->RichString = canonicalNotes(QStringLiteral(
+        "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}{\\f1 DejaVu Serif;}}{\\colortbl ;\\red192\\green0\\blue0;"
+        "\\red0\\green96\\blue0;\\red255\\green255\\blue0;}"
+        "\\pard\\qc\\f1\\fs32\\b Service visit\\par"
+        "\\pard\\plain\\f0\\fs20 Call {\\b Pat} before {\\i Friday}; bring the {\\ul invoice} and the "
+        "{\\strike old} {\\cf1 new} quote ({\\highlight3 \\u8364?120}).\\par"
+        "\\pard{\\*\\pn\\pnlvlblt}\\li360\\fi-360 washers\\par pipes, 15 m{\\up6 2}\\par"
+        "\\pard\\li720\\ri720{\\cf2 Indented green note on both sides of the page, long enough to wrap "
+        "around once or twice in the window.}\\par"
+        "\\pard\\qr\\fs16 H{\\dn4 2}O \\u8212? right aligned\\par}"));
+    item->ItemTabSelected = page == QLatin1String("Notes") ? 2 : 1;
+    frmEdit* form = frmEdit::OpenItem(std::move(item));
+    form->move(40, 30);
+    activate(form);
+    form->SubjectT->setFocus();
+    QTest::qWait(qEnvironmentVariableIntValue("ND_EDITOR_LOOK_SECONDS") * 1000);
 }
 
 QTEST_MAIN(TestFrmEdit)
