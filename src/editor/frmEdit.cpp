@@ -78,7 +78,7 @@ frmEdit::frmEdit(QWidget* parent)
         + TabStrip1->sizeHint().height() + SubjectT->sizeHint().height() + EventFrame->sizeHint().height()
         + ContactFrame->sizeHint().height() + StatusBar1->sizeHint().height() + 200;
     const QSize size(std::max(px(this, 10850), Toolbar1->sizeHint().width() + 24), std::max(px(this, 7000), pageHeight));
-    setMinimumSize(px(this, 10850) / 2, px(this, 7000) / 2);
+    setMinimumSize(px(this, 10850), px(this, 7000));
     resize(size);
     // Centred over the main window, each further window a step lower right.
     QWidget* main = editorHost().mainWindow ? editorHost().mainWindow() : nullptr;
@@ -370,10 +370,11 @@ void frmEdit::SaveRecord(bool keepAsCopy)
         qint64 duration = 0;
         if (r.hasTime == 1) {
             duration = minutesOf(TimeEnd->time()) - minutesOf(TimeList->time());
-            // An end before the start runs past midnight; a length of a day
-            // or more, which the clock cannot show, stays as it was.
+            // An end before the start of a stored length runs past midnight;
+            // a length of a day or more, which the clock cannot show, stays
+            // as it was while the times show it.
             if (duration < 0)
-                duration += 1440;
+                duration = mDuration > 0 ? duration + 1440 : 0;
             if (mDuration >= 1440 && (mDuration - duration) % 1440 == 0)
                 duration = mDuration;
         } else {

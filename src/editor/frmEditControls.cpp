@@ -163,10 +163,14 @@ void frmEdit::buildPropertyFrames(QWidget* area)
     DateEnd = new QDateEdit(EventFrame);
     DateEnd->setObjectName(QStringLiteral("DateEnd"));
     DateEnd->setToolTip(QStringLiteral("Ending Date"));
+    // The system's short date, always with four-digit years.
+    QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     for (QDateEdit* d : { DateList, DateEnd }) {
         d->setCalendarPopup(true);
         d->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
-        d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        d->setDisplayFormat(dateFormat);
     }
     RepeatList = new QComboBox(EventFrame);
     RepeatList->setObjectName(QStringLiteral("RepeatList"));

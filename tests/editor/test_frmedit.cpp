@@ -206,6 +206,7 @@ private Q_SLOTS:
     void openAndSaveKeepsTheItem_data();
     void openAndSaveKeepsTheItem();
     void savedItemGetsDateAndAlarm();
+    void minimisedWindow();
     void controlsShowTheItem();
     void endDateAndTime_data();
     void endDateAndTime();
@@ -283,6 +284,22 @@ void TestFrmEdit::openAndSaveKeepsTheItem()
     const QStringList diff = differences(*before, *after);
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QStringLiteral("\n"))));
     QCOMPARE(App().OpenItemWindows, qint16(0));
+}
+
+// Closed while minimised it is saved so, and reopens normal.
+void TestFrmEdit::minimisedWindow()
+{
+    frmEdit* form = frmEdit::OpenItem(fullItem());
+    form->showMinimized();
+    form->close();
+    std::unique_ptr<clsItem> saved = takeOnly();
+    QVERIFY(saved);
+    QCOMPARE(saved->windowState, qint16(1));
+    form = frmEdit::OpenItem(std::move(saved));
+    QVERIFY(!form->isMinimized());
+    QVERIFY(!form->isMaximized());
+    form->close();
+    QCOMPARE(takeOnly()->windowState, qint16(0));
 }
 
 void TestFrmEdit::savedItemGetsDateAndAlarm()
@@ -370,6 +387,8 @@ void TestFrmEdit::endDateAndTime_data()
     QTest::newRow("date switched on takes today") << 0 << 0 << 0.0 << 0 << EditStep([](frmEdit* f) {
         f->cbHasDate->click();
     }) << at(2024, 6, 10) << 0;
+    QTest::newRow("negative stored length, timed") << 1 << 1 << timed << -30 << none << timed << 0;
+    QTest::newRow("negative stored length, days") << 1 << 0 << day << -2 << none << day << 0;
     QTest::newRow("length beyond the stored range") << 1 << 0 << day << 0 << EditStep([](frmEdit* f) {
         f->DateEnd->setDate(QDate(2200, 1, 1));
     }) << day << 32767;
