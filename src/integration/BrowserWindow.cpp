@@ -80,6 +80,8 @@ BrowserWindow::BrowserWindow(bool popup, const QStringList& buttonOrder, QWidget
     webList->setInsertPolicy(QComboBox::NoInsert);
     webList->setDuplicatesEnabled(true);
     webList->setEditText(QStringLiteral("http://"));
+    // Enter reaches the combo box or, sent directly, its line edit.
+    webList->installEventFilter(this);
     webList->lineEdit()->installEventFilter(this);
     connect(webList, &QComboBox::activated, this, [this] { DoNavigate(); });
 
@@ -318,7 +320,7 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event); // still being built
     if (watched == m_client && event->type() == QEvent::Resize) {
         DoResize();
-    } else if (watched == webList->lineEdit() && event->type() == QEvent::KeyPress) {
+    } else if ((watched == webList || watched == webList->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             DoNavigate();
@@ -340,5 +342,5 @@ void BrowserWindow::updateClockPanels()
     const QDateTime now = Clock::now();
     const QLocale locale;
     DatePanel->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    TimePanel->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    TimePanel->setText(now.time().toString(QStringLiteral("hh:mm AP")));
 }

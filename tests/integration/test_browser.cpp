@@ -39,11 +39,12 @@ QString page(const QString& title, const QString& body = QString())
     return QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body);
 }
 
-// Types an address into the box and presses Enter, as the user would.
+// Types an address into the box and presses Enter, as the user would: the
+// key goes to the combo box, which keeps the focus for its line edit.
 void typeAddress(BrowserWindow& w, const QString& text)
 {
     w.webList->setEditText(text);
-    QTest::keyClick(w.webList->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w.webList, Qt::Key_Return);
 }
 
 bool waitNavigated(QSignalSpy& spy, int count)
@@ -94,8 +95,19 @@ private Q_SLOTS:
     {
         frmBrowser browser;
         browser.show();
+        QSignalSpy started(browser.WebBrowser1, &QWebEngineView::loadStarted);
         typeAddress(browser, QStringLiteral("nimbledesk.invalid/start"));
         QCOMPARE(browser.webList->currentText(), QStringLiteral("http://nimbledesk.invalid/start"));
+        QTRY_COMPARE(started.count(), 1);
+        browser.WebBrowser1->stop();
+
+        // Enter sent to the line edit itself navigates once as well.
+        browser.webList->setEditText(QStringLiteral("nimbledesk.invalid/other"));
+        QTest::keyClick(browser.webList->lineEdit(), Qt::Key_Return);
+        QCOMPARE(browser.webList->currentText(), QStringLiteral("http://nimbledesk.invalid/other"));
+        QTRY_COMPARE(started.count(), 2);
+        QTest::qWait(200);
+        QCOMPARE(started.count(), 2);
         browser.WebBrowser1->stop();
     }
 
@@ -107,6 +119,7 @@ private Q_SLOTS:
         browser.webList->setEditText(QString());
         browser.ToolbarClick(QStringLiteral("Load"));
         typeAddress(browser, QString());
+        QTest::keyClick(browser.webList->lineEdit(), Qt::Key_Return);
         QTest::qWait(300);
         QCOMPARE(started.count(), 0);
         QVERIFY(browser.WebBrowser1->url().isEmpty());
