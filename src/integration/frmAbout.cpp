@@ -35,6 +35,7 @@ frmAbout::frmAbout(QWidget* owner)
     name->setFont(big);
 
     auto* frame = new QGroupBox(QStringLiteral("Version"), this);
+    frame->setMinimumWidth(240);
     frame->setObjectName(QStringLiteral("Frame1"));
     lblVersion = new QLabel(frame);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));

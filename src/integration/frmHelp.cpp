@@ -53,7 +53,11 @@ QList<HelpContentsEntry> ParseSitemap(const QString& html)
             }
         } else if (inEntry && !closing) {
             const QString key = attrs.value(QStringLiteral("name")).toLower();
-            const QString value = attrs.value(QStringLiteral("value"));
+            QString value = attrs.value(QStringLiteral("value"));
+            value.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
             if (key == QLatin1String("name"))
                 current.name = value;
             else if (key == QLatin1String("local"))

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 #include <QtTest>
@@ -334,11 +335,12 @@ private Q_SLOTS:
     {
         QPointer<frmBrowser> browser = new frmBrowser();
         browser->show();
+        QCOMPARE(browser->Timer1->interval(), 500);
+        QVERIFY(browser->Timer1->isActive());
         QTest::qWait(600);
-        QVERIFY(browser);
+        QVERIFY(browser); // a visible control keeps the window open
         browser->WebBrowser1->hide();
-        QTest::qWait(550);
-        QVERIFY(browser.isNull());
+        QTRY_VERIFY(browser.isNull());
     }
 
     void printWithoutAPageIsRefused()

@@ -112,7 +112,7 @@ private Q_SLOTS:
             "<param name=\"Local\" value=\"top.htm\"></OBJECT>"
             "<UL><LI><object type='text/sitemap'><PARAM name=\"Name\" value=\"Child\">"
             "<param name=Local value=child.htm></object></UL>"
-            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Book\"></OBJECT>"
+            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Tips &amp; tricks\"></OBJECT>"
             "<OBJECT type=\"text/site properties\"><param name=\"Name\" value=\"ignored\"></OBJECT></UL>");
         const QList<HelpContentsEntry> entries = ParseSitemap(toc);
         QCOMPARE(entries.size(), 3);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(entries[1].name, QStringLiteral("Child"));
         QCOMPARE(entries[1].local, QStringLiteral("child.htm"));
         QCOMPARE(entries[1].depth, 1);
-        QCOMPARE(entries[2].name, QStringLiteral("Book"));
+        QCOMPARE(entries[2].name, QStringLiteral("Tips & tricks"));
         QVERIFY(entries[2].local.isEmpty());
         QCOMPARE(entries[2].depth, 0);
     }
