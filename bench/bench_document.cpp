@@ -38,10 +38,11 @@ void fill(AppState& st)
         it->ItemKey = QStringLiteral("%1").arg(1000000000000000000LL + i, 25, 10, QLatin1Char('1'));
         it->ItemDate = 45000.5 + i / 1000.0;
         it->subject = QStringLiteral("Item number %1 with a subject of ordinary length").arg(i);
-        it->RichString = notesHead + QStringLiteral("Notes for item %1: call back about the order, check the invoice "
-                                                    "and file the papers in the \\b blue\\b0  folder.\\par "
-                                                    "Second paragraph with a few more words.\\par }")
-                                         .arg(i);
+        it->RichString = notesHead
+            + QStringLiteral("Notes for item %1: call back about the order, check the invoice "
+                             "and file the papers in the \\b blue\\b0  folder.\\par "
+                             "Second paragraph with a few more words.\\par }")
+                  .arg(i);
         it->Project = QStringLiteral("Folder %1").arg(i % 50);
         it->priority = QStringLiteral("Task");
         it->HasDate = 1;
@@ -70,7 +71,7 @@ double timeMs(const std::function<void()>& f)
     f();
     return double(t.nsecsElapsed()) / 1e6;
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -35,7 +35,7 @@ BackupFileDialog& fileDialog()
     static BackupFileDialog d = realDialog;
     return d;
 }
-}
+} // namespace
 
 void SetBackupFileDialog(BackupFileDialog dialog)
 {
@@ -45,7 +45,8 @@ void SetBackupFileDialog(BackupFileDialog dialog)
 void SaveBackupAs(QWidget* parent)
 {
     IdleGuard idle;
-    const QString path = fileDialog()(parent, { true, QStringLiteral("Save a Copy As"), ProposedBackupPath(), kFilter });
+    const QString path
+        = fileDialog()(parent, { true, QStringLiteral("Save a Copy As"), ProposedBackupPath(), kFilter });
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -56,11 +57,13 @@ void SaveBackupAs(QWidget* parent)
 bool OpenBackup(QWidget* parent, const std::function<void()>& doNewFile)
 {
     IdleGuard idle;
-    if (ShowMessage(QStringLiteral("Are you sure you want to open a backup file, erasing all of your current items?"),
+    if (ShowMessage(
+            QStringLiteral("Are you sure you want to open a backup file, erasing all of your current items?"),
             vbYesNo | vbCritical | vbDefaultButton2, QStringLiteral("Open backup file?"))
         != vbYes)
         return false;
-    const QString path = fileDialog()(parent, { false, QStringLiteral("Open"), ProposedBackupPath(), kFilter });
+    const QString path
+        = fileDialog()(parent, { false, QStringLiteral("Open"), ProposedBackupPath(), kFilter });
     if (path.isEmpty())
         return false;
 

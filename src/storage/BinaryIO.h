@@ -25,7 +25,7 @@ public:
     qint16 readInt16(const char* field);
     qint32 readInt32(const char* field);
     double readDouble(const char* field);
-    QString readText(const char* field);     // Int16 count + Windows-1252 bytes
+    QString readText(const char* field); // Int16 count + Windows-1252 bytes
     QString readLongText(const char* field); // Int32 count + Windows-1252 bytes
     void skip(qint64 bytes, const char* field);
     void skipText(const char* field); // a Text whose value is not needed

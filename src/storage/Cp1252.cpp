@@ -23,7 +23,7 @@ char encodeChar(char16_t c)
     }
     return '?';
 }
-}
+} // namespace
 
 QString Cp1252ToString(const char* data, qsizetype size)
 {

@@ -50,8 +50,7 @@ public:
         m_out += b ? "true" : "false";
     }
 
-    template <typename T>
-    void field(const char* name, const T& v)
+    template <typename T> void field(const char* name, const T& v)
     {
         key(name);
         value(v);
@@ -100,11 +99,21 @@ private:
         e += QLatin1Char('"');
         for (QChar c : s) {
             switch (c.unicode()) {
-            case '"': e += QLatin1String("\\\""); break;
-            case '\\': e += QLatin1String("\\\\"); break;
-            case '\n': e += QLatin1String("\\n"); break;
-            case '\r': e += QLatin1String("\\r"); break;
-            case '\t': e += QLatin1String("\\t"); break;
+            case '"':
+                e += QLatin1String("\\\"");
+                break;
+            case '\\':
+                e += QLatin1String("\\\\");
+                break;
+            case '\n':
+                e += QLatin1String("\\n");
+                break;
+            case '\r':
+                e += QLatin1String("\\r");
+                break;
+            case '\t':
+                e += QLatin1String("\\t");
+                break;
             default:
                 if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
                     e += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -245,7 +254,7 @@ void dumpItem(JsonOut& j, const clsItem& it)
     j.endArray();
     j.endObject();
 }
-}
+} // namespace
 
 QByteArray DocumentToJson(const AppState& s)
 {

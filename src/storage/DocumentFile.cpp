@@ -129,7 +129,8 @@ void readFolders(BinaryReader& in, qint16 v, DocumentSettings& settings)
         if (!parent.isEmpty() && parent != kMyFolders) {
             if (!isFixedFolder(parent) && !index.contains(parent)) {
                 in.setSection("folder", static_cast<qint64>(f) + 1);
-                in.fail(in.pos(), "tag", QStringLiteral("Unknown parent folder \"%1\" of \"%2\"").arg(parent, node.key));
+                in.fail(in.pos(), "tag",
+                    QStringLiteral("Unknown parent folder \"%1\" of \"%2\"").arg(parent, node.key));
                 return;
             }
             node.parent = parent;
@@ -375,7 +376,7 @@ void keepUnreadableFile(const QString& path)
                     .arg(QDir::toNativeSeparators(path)),
         vbExclamation, QStringLiteral("Nimbledesk"));
 }
-}
+} // namespace
 
 void SetLoadProgressHandler(LoadProgress progress)
 {
@@ -450,9 +451,13 @@ DocumentReadResult ReadDocument(const QByteArray& bytes, AppState& state, const 
     if (in.ok()) {
         clsItems& items = *state.Items;
         if (v == kDocumentVersion)
-            ReadItemList(in, v, false, [&items](std::unique_ptr<clsItem> it) { items.Append(std::move(it)); }, progress);
+            ReadItemList(
+                in, v, false, [&items](std::unique_ptr<clsItem> it) { items.Append(std::move(it)); },
+                progress);
         else
-            ReadItemList(in, v, false, [&items](std::unique_ptr<clsItem> it) { items.AddFromFile(std::move(it)); }, progress);
+            ReadItemList(
+                in, v, false, [&items](std::unique_ptr<clsItem> it) { items.AddFromFile(std::move(it)); },
+                progress);
     }
     if (in.ok())
         readFolders(in, v, s);
@@ -526,7 +531,8 @@ bool SaveDocument(const QString& path)
     // owner-only rights from the start: it holds the user's passwords.
     if (!QFileInfo::exists(path)) {
         QFile create(path);
-        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (!create.open(
+                QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return fail(create.errorString());
         create.close();
     }
@@ -589,8 +595,9 @@ int LoadDocument(const QString& path)
         return 0;
     case DocumentReadResult::TooNew:
         ShowMessage(QStringLiteral("Your Nimbledesk version is incompatible with the document version (%1).")
-                            .arg(r.version)
-                + QLatin1Char('\r') + QStringLiteral("Updgrade to the latest Nimbledesk version and try again."),
+                        .arg(r.version)
+                + QLatin1Char('\r')
+                + QStringLiteral("Updgrade to the latest Nimbledesk version and try again."),
             vbExclamation, QStringLiteral("Error"));
         break;
     case DocumentReadResult::Unreadable:
@@ -617,7 +624,8 @@ QString ParentFolderKey(int position)
 
 QString UnreadableCopyPath(const QString& path)
 {
-    const QString base = path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base
+        = path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
         candidate = base + QLatin1Char('-') + QString::number(n);

@@ -44,7 +44,8 @@ struct DocumentReadResult
 // Reads a whole document image into state, with every conversion of older
 // versions and NextAlarm rederived. No messages, no file access. On a status
 // other than Ok the state is reset to an empty document.
-DocumentReadResult ReadDocument(const QByteArray& bytes, AppState& state, const LoadProgress* progress = nullptr);
+DocumentReadResult ReadDocument(
+    const QByteArray& bytes, AppState& state, const LoadProgress* progress = nullptr);
 
 // Writes the document of state in the current version. False with *error set
 // when the device refused bytes.

@@ -42,7 +42,7 @@ qint16 styleFlagOut(qint16 v)
 {
     return v != 0 ? 1 : 0;
 }
-}
+} // namespace
 
 bool IsValidStoredDate(double d)
 {

@@ -13,7 +13,8 @@ const QString kPrefix = QStringLiteral("Nimbledesk Backup - ");
 
 QString DailyBackupPath(const QDate& day)
 {
-    return BackupFolderPath() + QLatin1Char('/') + kPrefix + DayName(DateToDouble(day)) + QStringLiteral(".nbx");
+    return BackupFolderPath() + QLatin1Char('/') + kPrefix + DayName(DateToDouble(day))
+        + QStringLiteral(".nbx");
 }
 
 bool IsDailyBackupPath(const QString& path)

@@ -158,8 +158,9 @@ public:
             i32(st.Background);
         for (qint16 f : { st.Bold, st.Italic, st.Underline, st.StrikeThrough, st.Bullet })
             i16(f != 0 ? 1 : 0);
-        for (qint16 f : { st.fFont, st.fSize, st.fColor, st.fLeftIndent, st.fRightIndent, st.fHangingIndent,
-                 st.fOffset, st.fJustification, st.fBold, st.fItalic, st.fUnderline, st.fStrikeThrough, st.fBullet })
+        for (qint16 f :
+            { st.fFont, st.fSize, st.fColor, st.fLeftIndent, st.fRightIndent, st.fHangingIndent, st.fOffset,
+                st.fJustification, st.fBold, st.fItalic, st.fUnderline, st.fStrikeThrough, st.fBullet })
             i16(f);
     }
 

@@ -96,7 +96,8 @@ private Q_SLOTS:
         QVERIFY(!OpenBackup(&main, [this] { doNewFile(); }));
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0].prompt,
-            QStringLiteral("Are you sure you want to open a backup file, erasing all of your current items?"));
+            QStringLiteral(
+                "Are you sure you want to open a backup file, erasing all of your current items?"));
         QCOMPARE(messages.shown[0].title, QStringLiteral("Open backup file?"));
         QCOMPARE(messages.shown[0].style, int(vbYesNo | vbCritical | vbDefaultButton2));
         QVERIFY(!messages.shown[0].idleWhileShown);
@@ -162,11 +163,13 @@ private Q_SLOTS:
             WriteDocument(b, st);
         }
         qToLittleEndian<qint16>(87, newer.data());
-        QTest::newRow("first two bytes zero") << zero << QStringList { QStringLiteral("Error - could not open the file") };
+        QTest::newRow("first two bytes zero")
+            << zero << QStringList { QStringLiteral("Error - could not open the file") };
         QTest::newRow("newer version")
             << newer
-            << QStringList { QStringLiteral("Your Nimbledesk version is incompatible with the document version (87).\r"
-                                            "Updgrade to the latest Nimbledesk version and try again."),
+            << QStringList { QStringLiteral(
+                                 "Your Nimbledesk version is incompatible with the document version (87).\r"
+                                 "Updgrade to the latest Nimbledesk version and try again."),
                    QStringLiteral("Error - could not open the file") };
     }
 

@@ -33,10 +33,12 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QString>("name");
         // 2024-07-01 was a Monday.
-        const char* names[] = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
+        const char* names[]
+            = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
         for (int d = 0; d < 7; ++d)
-            QTest::newRow(names[d]) << QDate(2024, 7, 1).addDays(d)
-                                    << QStringLiteral("Nimbledesk Backup - %1.nbx").arg(QLatin1String(names[d]));
+            QTest::newRow(names[d])
+                << QDate(2024, 7, 1).addDays(d)
+                << QStringLiteral("Nimbledesk Backup - %1.nbx").arg(QLatin1String(names[d]));
     }
 
     void namedAfterTheWeekday()
@@ -80,12 +82,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("daily");
-        QTest::newRow("sunday") << BackupFolderPath() + QStringLiteral("/Nimbledesk Backup - Sunday.nbx") << true;
+        QTest::newRow("sunday") << BackupFolderPath() + QStringLiteral("/Nimbledesk Backup - Sunday.nbx")
+                                << true;
         QTest::newRow("with dot-dot")
             << BackupFolderPath() + QStringLiteral("/../Backups/Nimbledesk Backup - Sunday.nbx") << true;
         QTest::newRow("user name") << BackupFolderPath() + QStringLiteral("/Nimbledesk Backup.nbx") << false;
-        QTest::newRow("no weekday") << BackupFolderPath() + QStringLiteral("/Nimbledesk Backup - Someday.nbx") << false;
-        QTest::newRow("other folder") << DataFolderPath() + QStringLiteral("/Nimbledesk Backup - Sunday.nbx") << false;
+        QTest::newRow("no weekday") << BackupFolderPath() + QStringLiteral("/Nimbledesk Backup - Someday.nbx")
+                                    << false;
+        QTest::newRow("other folder")
+            << DataFolderPath() + QStringLiteral("/Nimbledesk Backup - Sunday.nbx") << false;
         QTest::newRow("document") << DefaultDocumentPath() << false;
     }
 

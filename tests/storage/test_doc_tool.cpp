@@ -77,7 +77,8 @@ private Q_SLOTS:
     void dumpOfFixtures()
     {
         QFETCH(QString, name);
-        const QString path = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/") + name;
+        const QString path
+            = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/") + name;
         const Run r = run({ QStringLiteral("dump"), path });
         QCOMPARE(r.code, 0);
         QByteArray expected = ReadAllBytes(path + QStringLiteral(".json"));
@@ -95,13 +96,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("says");
-        const QByteArray good
-            = ReadAllBytes(qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx"));
+        const QByteArray good = ReadAllBytes(
+            qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx"));
         QByteArray newer = good;
         qToLittleEndian<qint16>(87, newer.data());
-        QTest::newRow("good") << good << 0 << QStringLiteral("good: version 86, 3 items, 2 folders, 1 styles");
+        QTest::newRow("good") << good << 0
+                              << QStringLiteral("good: version 86, 3 items, 2 folders, 1 styles");
         QTest::newRow("trailing bytes") << good + "xyz" << 0 << QStringLiteral("3 bytes after the end");
-        QTest::newRow("truncated") << good.left(100) << 1 << QStringLiteral("unreadable: The file ends early at byte");
+        QTest::newRow("truncated") << good.left(100) << 1
+                                   << QStringLiteral("unreadable: The file ends early at byte");
         QTest::newRow("newer") << newer << 1 << QStringLiteral("refused: document version 87");
         QTest::newRow("empty") << QByteArray() << 1 << QStringLiteral("not a document");
     }
@@ -123,7 +126,8 @@ private Q_SLOTS:
 
     void notes()
     {
-        const QString path = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx");
+        const QString path
+            = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx");
         const Run r = run({ QStringLiteral("notes"), path });
         QCOMPARE(r.code, 0);
         const QString out = QString::fromUtf8(r.out);
@@ -140,7 +144,8 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList();
         QTest::newRow("no file") << QStringList { QStringLiteral("dump") };
         QTest::newRow("unknown command") << QStringList { QStringLiteral("convert"), QStringLiteral("x") };
-        QTest::newRow("too many") << QStringList { QStringLiteral("dump"), QStringLiteral("a"), QStringLiteral("b") };
+        QTest::newRow("too many") << QStringList { QStringLiteral("dump"), QStringLiteral("a"),
+            QStringLiteral("b") };
     }
 
     void usage()

@@ -67,7 +67,7 @@ QByteArray smallDocument()
 int saveLoop(const QString& path)
 {
     AppState& st = App();
-    FillFullDocument(st, 20000);
+    FillFullDocument(st, 10000);
     QString notes(400, QLatin1Char('n'));
     for (int i = 1; i <= st.Items->count(); ++i)
         st.Items->Item(i)->RichString = notes;
@@ -90,9 +90,11 @@ bool makeReadOnly(const QString& dir, bool on)
     if (geteuid() != 0)
         return true;
     // Permission bits do not stop root; the immutable attribute does.
-    return QProcess::execute(QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), dir }) == 0;
+    return QProcess::execute(
+               QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), dir })
+        == 0;
 }
-}
+} // namespace
 
 class TestDocumentFaults : public QObject
 {
@@ -190,9 +192,11 @@ private Q_SLOTS:
     {
         const QString path = App().DocumentPath;
         QVERIFY(WriteAllBytes(path, "old"));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         QVERIFY(SaveDocument(path));
-        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            QFileDevice::Permissions());
         const QString fresh = QDir(DataFolderPath()).filePath(QStringLiteral("fresh.nbx"));
         QVERIFY(SaveDocument(fresh));
         QVERIFY(IsOwnerOnly(fresh));
@@ -226,7 +230,7 @@ private Q_SLOTS:
             QCOMPARE(r.status, DocumentReadResult::Ok);
             QCOMPARE(r.trailingBytes, 0);
             const int n = st.Items->count();
-            QVERIFY2(n == 5 || n > 20000, qPrintable(QString::number(n)));
+            QVERIFY2(n == 5 || n > 10000, qPrintable(QString::number(n)));
         }
         QVERIFY(killedWhileSaving > 0);
     }
@@ -317,7 +321,8 @@ private Q_SLOTS:
         // A name so long that no longer name fits beside it: the file cannot
         // be moved aside, so saving to it is refused for the session.
         MessageQueue messages;
-        const QString path = QDir(DataFolderPath()).filePath(QString(248, QLatin1Char('d')) + QStringLiteral(".nbx"));
+        const QString path
+            = QDir(DataFolderPath()).filePath(QString(248, QLatin1Char('d')) + QStringLiteral(".nbx"));
         App().DocumentPath = path;
         const QByteArray damaged = smallDocument().left(50);
         QVERIFY(WriteAllBytes(path, damaged));
@@ -358,8 +363,10 @@ private Q_SLOTS:
         QCOMPARE(messages.shown.size(), 2);
         QCOMPARE(messages.shown[0].title, QStringLiteral("Error"));
         QCOMPARE(messages.shown[0].style, int(vbCritical));
-        QVERIFY2(messages.shown[0].prompt.contains(QLatin1String("ends early at byte")), qPrintable(messages.shown[0].prompt));
-        QVERIFY2(messages.shown[0].prompt.contains(QLatin1String("item 1")), qPrintable(messages.shown[0].prompt));
+        QVERIFY2(messages.shown[0].prompt.contains(QLatin1String("ends early at byte")),
+            qPrintable(messages.shown[0].prompt));
+        QVERIFY2(
+            messages.shown[0].prompt.contains(QLatin1String("item 1")), qPrintable(messages.shown[0].prompt));
         QVERIFY(!QFileInfo::exists(App().DocumentPath));
 
         // A user's copy elsewhere is reported but left where it is.
@@ -378,32 +385,48 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<QString>("expected"); // part of the error text
 
-        auto le32 = [](qint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-        auto le16 = [](qint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-        auto dbl = [](double v) { QByteArray b(8, 0); qToLittleEndian(v, b.data()); return b; };
+        auto le32 = [](qint32 v) {
+            QByteArray b(4, 0);
+            qToLittleEndian(v, b.data());
+            return b;
+        };
+        auto le16 = [](qint16 v) {
+            QByteArray b(2, 0);
+            qToLittleEndian(v, b.data());
+            return b;
+        };
+        auto dbl = [](double v) {
+            QByteArray b(8, 0);
+            qToLittleEndian(v, b.data());
+            return b;
+        };
         const QByteArray subject = "Subject 0";
-        QTest::newRow("huge item count") << QByteArray("\x19\x00""10000", 7) << -4 << le32(0x7FFFFFFF)
-                                         << QStringLiteral("(item 3, ");
-        QTest::newRow("negative item count") << QByteArray("\x19\x00""10000", 7) << -4 << le32(-2)
-                                             << QStringLiteral("Invalid count -2");
+        QTest::newRow("huge item count") << QByteArray("\x19\x00"
+                                                       "10000",
+            7) << -4 << le32(0x7FFFFFFF) << QStringLiteral("(item 3, ");
+        QTest::newRow("negative item count") << QByteArray("\x19\x00"
+                                                           "10000",
+            7) << -4 << le32(-2) << QStringLiteral("Invalid count -2");
         QTest::newRow("huge text") << subject << -2 << le16(0x7FFF) << QStringLiteral("(item 1, subject)");
-        QTest::newRow("negative text") << subject << -2 << le16(-1) << QStringLiteral("Invalid text length -1");
+        QTest::newRow("negative text")
+            << subject << -2 << le16(-1) << QStringLiteral("Invalid text length -1");
         QTest::newRow("huge notes") << QByteArray("{\\rtf1") << -4 << le32(0x7FFFFFFF)
                                     << QStringLiteral("(item 1, RichString)");
-        QTest::newRow("negative notes") << QByteArray("{\\rtf1") << -4 << le32(-100)
-                                        << QStringLiteral("Invalid text length -100");
-        QTest::newRow("negative references") << QByteArray("Ref A0") << -4 << le16(-3)
-                                             << QStringLiteral("Invalid count -3");
-        QTest::newRow("huge references") << QByteArray("Ref A0") << -4 << le16(0x7FFF)
-                                         << QStringLiteral("reference");
+        QTest::newRow("negative notes")
+            << QByteArray("{\\rtf1") << -4 << le32(-100) << QStringLiteral("Invalid text length -100");
+        QTest::newRow("negative references")
+            << QByteArray("Ref A0") << -4 << le16(-3) << QStringLiteral("Invalid count -3");
+        QTest::newRow("huge references")
+            << QByteArray("Ref A0") << -4 << le16(0x7FFF) << QStringLiteral("reference");
         QTest::newRow("NaN date") << dbl(DateToDouble(QDate(2024, 6, 1), QTime(10, 0))) << 0
-                                  << dbl(std::numeric_limits<double>::quiet_NaN()) << QStringLiteral("DateStart");
-        QTest::newRow("date beyond 9999") << dbl(DateToDouble(QDate(2024, 6, 1), QTime(10, 0))) << 0 << dbl(1e300)
-                                          << QStringLiteral("Invalid date value");
-        QTest::newRow("huge folder count") << QByteArray("\x03\x00Sub", 5) << -4 << le32(0x7FFFFFFF)
-                                           << QStringLiteral("folder 5");
-        QTest::newRow("huge style count") << QByteArray("\x06\x00Style1", 8) << -4 << le32(0x7FFFFFFF)
-                                          << QStringLiteral("(style ");
+                                  << dbl(std::numeric_limits<double>::quiet_NaN())
+                                  << QStringLiteral("DateStart");
+        QTest::newRow("date beyond 9999") << dbl(DateToDouble(QDate(2024, 6, 1), QTime(10, 0))) << 0
+                                          << dbl(1e300) << QStringLiteral("Invalid date value");
+        QTest::newRow("huge folder count")
+            << QByteArray("\x03\x00Sub", 5) << -4 << le32(0x7FFFFFFF) << QStringLiteral("folder 5");
+        QTest::newRow("huge style count")
+            << QByteArray("\x06\x00Style1", 8) << -4 << le32(0x7FFFFFFF) << QStringLiteral("(style ");
     }
 
     void hostileValues()

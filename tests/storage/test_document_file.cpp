@@ -144,8 +144,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("Windows-1252") << QStringLiteral("\u20ac caf\u00e9 \u201cq\u201d \u0178")
                                       << QStringLiteral("\u20ac caf\u00e9 \u201cq\u201d \u0178");
-        QTest::newRow("no 1252 byte") << QStringLiteral("\u0142\u00f3d\u017a \U0001F600")
-                                      << QStringLiteral("?\u00f3d? ?");
+        QTest::newRow("no 1252 byte")
+            << QStringLiteral("\u0142\u00f3d\u017a \U0001F600") << QStringLiteral("?\u00f3d? ?");
         QTest::newRow("32767 kept") << QString(32767, QLatin1Char('a')) << QString(32767, QLatin1Char('a'));
         QTest::newRow("32768 cut") << QString(32767, QLatin1Char('b')) + QLatin1Char('X')
                                    << QString(32767, QLatin1Char('b'));
@@ -220,9 +220,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // key:parent:expanded ... ; or "error:<text>"
         QTest::addColumn<qint32>("expectedSelected");
 
-        QTest::newRow("child before parent")
-            << QStringList { QStringLiteral("B"), QStringLiteral("1A"), QStringLiteral("A"), QStringLiteral("0My Folders") }
-            << 4 << QStringLiteral("B:A:1 A::0") << 4;
+        QTest::newRow("child before parent") << QStringList { QStringLiteral("B"), QStringLiteral("1A"),
+            QStringLiteral("A"), QStringLiteral("0My Folders") }
+                                             << 4 << QStringLiteral("B:A:1 A::0") << 4;
         QTest::newRow("one-character and empty tags")
             << QStringList { QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QString() } << 5
             << QStringLiteral("A::1 B::0") << 5;
@@ -230,24 +230,25 @@ private Q_SLOTS:
             << QStringList { QStringLiteral("A"), QStringLiteral("0My Agenda") } << 2
             << QStringLiteral("A:My Agenda:0") << 2;
         QTest::newRow("selection out of range")
-            << QStringList { QStringLiteral("A"), QStringLiteral("0My Folders") } << 9 << QStringLiteral("A::0") << 1;
+            << QStringList { QStringLiteral("A"), QStringLiteral("0My Folders") } << 9
+            << QStringLiteral("A::0") << 1;
         QTest::newRow("negative selection")
-            << QStringList { QStringLiteral("A"), QStringLiteral("0My Folders") } << -3 << QStringLiteral("A::0") << 1;
-        QTest::newRow("repeated key")
-            << QStringList { QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("A"), QStringLiteral("0") } << 1
-            << QStringLiteral("error:repeated folder name \"A\"") << 1;
+            << QStringList { QStringLiteral("A"), QStringLiteral("0My Folders") } << -3
+            << QStringLiteral("A::0") << 1;
+        QTest::newRow("repeated key") << QStringList { QStringLiteral("A"), QStringLiteral("0"),
+            QStringLiteral("A"), QStringLiteral("0") }
+                                      << 1 << QStringLiteral("error:repeated folder name \"A\"") << 1;
         QTest::newRow("fixed name as user folder")
             << QStringList { QStringLiteral("My Agenda"), QStringLiteral("0") } << 1
             << QStringLiteral("error:\"My Agenda\"") << 1;
         QTest::newRow("unknown parent")
             << QStringList { QStringLiteral("A"), QStringLiteral("0Nowhere") } << 1
             << QStringLiteral("error:Unknown parent folder \"Nowhere\"") << 1;
-        QTest::newRow("cycle")
-            << QStringList { QStringLiteral("A"), QStringLiteral("0B"), QStringLiteral("B"), QStringLiteral("0A") } << 1
-            << QStringLiteral("error:lies inside itself") << 1;
-        QTest::newRow("own parent")
-            << QStringList { QStringLiteral("A"), QStringLiteral("0A") } << 1
-            << QStringLiteral("error:lies inside itself") << 1;
+        QTest::newRow("cycle") << QStringList { QStringLiteral("A"), QStringLiteral("0B"),
+            QStringLiteral("B"), QStringLiteral("0A") }
+                               << 1 << QStringLiteral("error:lies inside itself") << 1;
+        QTest::newRow("own parent") << QStringList { QStringLiteral("A"), QStringLiteral("0A") } << 1
+                                    << QStringLiteral("error:lies inside itself") << 1;
     }
 
     void folderTree()
@@ -310,8 +311,7 @@ private Q_SLOTS:
         QCOMPARE(st.Items->comparisonCount(), quint64(0)); // appended, no comparisons
         QCOMPARE(st.Items->Item(1)->subject, QStringLiteral("late"));
         QCOMPARE(st.Items->Item(2)->subject, QStringLiteral("early"));
-        QCOMPARE(DoubleToDateTime(st.Items->Item(1)->NextAlarm),
-            QDateTime(QDate(2024, 9, 1), QTime(9, 45)));
+        QCOMPARE(DoubleToDateTime(st.Items->Item(1)->NextAlarm), QDateTime(QDate(2024, 9, 1), QTime(9, 45)));
         QCOMPARE(st.Items->Item(2)->NextAlarm, st.Items->Item(2)->DateStart);
     }
 

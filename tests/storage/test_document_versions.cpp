@@ -13,10 +13,11 @@
 #include <QRegularExpression>
 
 namespace {
-const std::array<qint16, 17> kDefaultWidths = { 3000, 3000, 1500, 1500, 1500, 1300, 1500, 1300, 1300, 1300, 1300, 1500,
-    4000, 4000, 1300, 1300, 1300 };
+const std::array<qint16, 17> kDefaultWidths = { 3000, 3000, 1500, 1500, 1500, 1300, 1500, 1300, 1300, 1300,
+    1300, 1500, 4000, 4000, 1300, 1300, 1300 };
 
-std::unique_ptr<clsItem> item(const QString& key, const QString& kind, const QString& subject, const QDate& day)
+std::unique_ptr<clsItem> item(
+    const QString& key, const QString& kind, const QString& subject, const QDate& day)
 {
     auto it = std::make_unique<clsItem>();
     it->ItemKey = key;
@@ -38,8 +39,8 @@ std::unique_ptr<clsItem> item(const QString& key, const QString& kind, const QSt
 OldDocument sampleDocument()
 {
     OldDocument d;
-    auto a = item(QStringLiteral("1111122222333334444455555"), QStringLiteral("Active"), QStringLiteral("alpha"),
-        QDate(2024, 3, 10));
+    auto a = item(QStringLiteral("1111122222333334444455555"), QStringLiteral("Active"),
+        QStringLiteral("alpha"), QDate(2024, 3, 10));
     a->RepeatType = QStringLiteral("Bi-Weekly");
     a->ItemTabSelected = 2;
     a->Project = QStringLiteral("Any Folder");
@@ -61,13 +62,14 @@ OldDocument sampleDocument()
     a->colURLs->Add(QStringLiteral("two"), QStringLiteral("http://2"));
     d.items.push_back(std::move(a));
     // Two items equal in every sort key: older files keep their file order.
-    d.items.push_back(item(QStringLiteral("2111122222333334444455555"), QStringLiteral("Note"), QStringLiteral("beta"),
-        QDate(2024, 3, 1)));
-    d.items.push_back(item(QStringLiteral("3111122222333334444455555"), QStringLiteral("Note"), QStringLiteral("beta"),
-        QDate(2024, 3, 1)));
+    d.items.push_back(item(QStringLiteral("2111122222333334444455555"), QStringLiteral("Note"),
+        QStringLiteral("beta"), QDate(2024, 3, 1)));
+    d.items.push_back(item(QStringLiteral("3111122222333334444455555"), QStringLiteral("Note"),
+        QStringLiteral("beta"), QDate(2024, 3, 1)));
     d.items.back()->ContactName = QStringLiteral("second beta");
 
-    d.folders = { { QStringLiteral("Sub"), QStringLiteral("1Top") }, { QStringLiteral("Top"), QStringLiteral("0My Folders") } };
+    d.folders = { { QStringLiteral("Sub"), QStringLiteral("1Top") },
+        { QStringLiteral("Top"), QStringLiteral("0My Folders") } };
     d.selected = 4;
     d.findOn = true;
     d.findText = QStringLiteral("needle");
@@ -100,7 +102,7 @@ OldDocument sampleDocument()
         d.captions[i] = QStringLiteral("Link%1").arg(i + 1);
     return d;
 }
-}
+} // namespace
 
 class TestDocumentVersions : public QObject
 {
@@ -146,7 +148,11 @@ private Q_SLOTS:
 
         int begun = 0, steps = 0, ended = 0, maximum = -1;
         bool converting = false;
-        SetLoadProgressHandler({ [&](int max, bool conv) { ++begun; maximum = max; converting = conv; },
+        SetLoadProgressHandler({ [&](int max, bool conv) {
+                                    ++begun;
+                                    maximum = max;
+                                    converting = conv;
+                                },
             [&] { ++steps; }, [&] { ++ended; } });
 
         MessageQueue messages;
@@ -268,8 +274,8 @@ private Q_SLOTS:
         QCOMPARE(s.mnuOptionsSubfolders, v >= 64);
 
         QCOMPARE(st.SharedFilePath, v >= 20 ? QStringLiteral("/srv/team.nbs") : QString());
-        QCOMPARE(st.LastShareTime,
-            v >= 20 ? d.lastShare : DateToDouble(QDate(1989, 12, 31), QTime(23, 59, 59)));
+        QCOMPARE(
+            st.LastShareTime, v >= 20 ? d.lastShare : DateToDouble(QDate(1989, 12, 31), QTime(23, 59, 59)));
         for (int i = 0; i < 10; ++i) {
             const bool present = i < 5 ? v >= 42 : v >= 47;
             QCOMPARE(s.quickLinkCaptions.at(i), present ? d.captions.at(i) : QStringLiteral("old"));

@@ -25,12 +25,13 @@ void print(FILE* to, const QString& text)
 int usage()
 {
     print(stderr,
-        QStringLiteral("Usage: nimbledesk-doc COMMAND FILE\n"
-                       "  dump FILE    print the document as JSON\n"
-                       "  check FILE   say whether the document reads cleanly\n"
-                       "  notes FILE   print each item's key, subject and notes as plain text\n"
-                       "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
-                       "               program's timer does, and save both (exit 3: not merged this time)\n"));
+        QStringLiteral(
+            "Usage: nimbledesk-doc COMMAND FILE\n"
+            "  dump FILE    print the document as JSON\n"
+            "  check FILE   say whether the document reads cleanly\n"
+            "  notes FILE   print each item's key, subject and notes as plain text\n"
+            "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
+            "               program's timer does, and save both (exit 3: not merged this time)\n"));
     return 2;
 }
 
@@ -67,7 +68,7 @@ bool readFile(const QString& path, AppState& state, DocumentReadResult& result)
     }
     return false;
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,13 +77,15 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args.at(0) == QLatin1String("share")) {
         const ShareDocumentResult r = ShareDocumentFile(args.at(1), args.at(2));
         print(r.status == ShareDocumentResult::Merged ? stdout : stderr, r.message + QLatin1Char('\n'));
-        return r.status == ShareDocumentResult::Merged ? 0 : (r.status == ShareDocumentResult::Skipped ? 3 : 1);
+        return r.status == ShareDocumentResult::Merged ? 0
+                                                       : (r.status == ShareDocumentResult::Skipped ? 3 : 1);
     }
     if (args.size() != 2)
         return usage();
     const QString& command = args.at(0);
     const QString& path = args.at(1);
-    if (command != QLatin1String("dump") && command != QLatin1String("check") && command != QLatin1String("notes"))
+    if (command != QLatin1String("dump") && command != QLatin1String("check")
+        && command != QLatin1String("notes"))
         return usage();
 
     AppState state;
@@ -105,9 +108,10 @@ int main(int argc, char** argv)
                 .arg(state.Settings.folders.size())
                 .arg(state.Styles->count()));
         if (result.trailingBytes > 0)
-            print(stdout, QStringLiteral("%1: %2 bytes after the end of the document are ignored\n")
-                              .arg(path)
-                              .arg(result.trailingBytes));
+            print(stdout,
+                QStringLiteral("%1: %2 bytes after the end of the document are ignored\n")
+                    .arg(path)
+                    .arg(result.trailingBytes));
     }
     return 0;
 }
