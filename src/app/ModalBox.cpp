@@ -11,7 +11,10 @@ int widgetMessage(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    box.setText(prompt);
+    // Stored messages break lines with a bare carriage return.
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
     switch (style & 0x70) {
     case vbCritical:
         box.setIcon(QMessageBox::Critical);
