@@ -13,10 +13,15 @@
 #include "storage/DocumentRecords.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 const QString kUpdatingStatus = QStringLiteral("Updating shared items...");
@@ -115,6 +120,65 @@ std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, 
     return lock;
 }
 
+// A withdrawn local item always stays; otherwise the later ItemDate, compared
+// to the second, and the local copy on equal times.
+bool incomingWins(const clsItem& local, const clsItem& incoming)
+{
+    return local.ItemShared != SharedWithdrawn && CompareDateTimes(incoming.ItemDate, local.ItemDate) > 0;
+}
+
+// AddShared for every record of the file, in file order, with the same
+// result: every key is looked up before the collection changes, the losing
+// local copies are removed from the last position back, and the winners are
+// added in file order. One record at a time would renumber the collection
+// after every insertion.
+int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming,
+    const std::function<void(const QString& key)>& ensureFolder)
+{
+    QHash<QString, size_t> winner; // key -> the incoming record holding it now
+    std::vector<int> replaced;
+    int added = 0;
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        clsItem& in = *incoming[i];
+        const auto w = winner.find(in.ItemKey);
+        if (w != winner.end()) {
+            // A key twice in the file: the first copy is in place by now.
+            if (!incomingWins(*incoming[w.value()], in)) {
+                incoming[w.value()]->TempFlag = -1;
+                incoming[i].reset();
+                continue;
+            }
+            incoming[w.value()].reset();
+            w.value() = i;
+        } else {
+            const int p = items.FindByKey(in.ItemKey);
+            if (p > 0) {
+                clsItem* local = items.Item(p);
+                if (!incomingWins(*local, in)) {
+                    local->TempFlag = -1;
+                    incoming[i].reset();
+                    continue;
+                }
+                replaced.push_back(p);
+            }
+            winner.insert(in.ItemKey, i);
+        }
+        if (ensureFolder)
+            ensureFolder(in.Project);
+        ++added;
+    }
+    std::sort(replaced.begin(), replaced.end(), std::greater<int>());
+    for (int p : replaced)
+        items.Remove(p);
+    for (auto& in : incoming) {
+        if (!in)
+            continue;
+        in->TempFlag = -1;
+        items.Add(std::move(in));
+    }
+    return added;
+}
+
 // The rewrite itself; the caller holds the lock. The document changes only
 // once the new file has replaced the old one.
 WriteResult writeLocked(AppState& state)
@@ -132,6 +196,14 @@ WriteResult writeLocked(AppState& state)
         file.cancelWriting();
         result.errorNumber = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
         result.error = error;
+        return result;
+    }
+    // On the disk before the rename, so that a power cut cannot leave the
+    // new name pointing at an empty file.
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        result.errorNumber = QFileDevice::WriteError;
+        result.error = file.errorString();
         return result;
     }
     if (!file.commit()) {
@@ -245,7 +317,7 @@ bool AddShared(clsItems& items, std::unique_ptr<clsItem> anItem,
     const int p = items.FindByKey(anItem->ItemKey);
     if (p > 0) {
         clsItem* local = items.Item(p);
-        if (local->ItemShared == SharedWithdrawn || CompareDateTimes(anItem->ItemDate, local->ItemDate) <= 0) {
+        if (!incomingWins(*local, *anItem)) {
             local->TempFlag = -1;
             return false;
         }
@@ -329,10 +401,7 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     std::function<void(const QString&)> ensureFolder = hooks.EnsureFolder;
     if (!ensureFolder)
         ensureFolder = [&stored](const QString& key) { stored.ensure(key); };
-    for (auto& item : contents.items) {
-        if (AddShared(items, std::move(item), ensureFolder))
-            ++result.added;
-    }
+    result.added = placeShared(items, contents.items, ensureFolder);
     result.removed
         = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
 

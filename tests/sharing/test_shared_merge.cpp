@@ -7,6 +7,7 @@
 #include "model/ItemVocabulary.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 class TestSharedMerge : public QObject
@@ -125,6 +126,87 @@ private Q_SLOTS:
         } else {
             QCOMPARE(after.subjects, QStringList { expected });
         }
+    }
+
+    void mergeEqualsPlacingOneRecordAtATime_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u })
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    // The merge places all records in one batch; the result must be exactly
+    // what AddShared gives record by record, order of equal items included.
+    void mergeEqualsPlacingOneRecordAtATime()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        auto key = [](int k) { return QStringLiteral("%1").arg(10000 + k, 25, 10, QLatin1Char('0')); };
+        auto fill = [&](clsItem& it, int k, quint32 r) {
+            it.ItemKey = key(k);
+            // Few distinct sort keys, so that equal items are common.
+            it.subject = QStringLiteral("S%1").arg(r % 3);
+            it.priority = (r / 3) % 2 ? QStringLiteral("Task") : QStringLiteral("Web");
+            it.Project = QStringLiteral("F%1").arg(r % 4);
+            it.ItemDate = base() + seconds((r / 7) % 4);
+            it.RichString = QString::number(r); // tells copies apart
+        };
+
+        std::vector<std::unique_ptr<clsItem>> records;
+        for (int i = 0; i < 60; ++i) {
+            auto it = std::make_unique<clsItem>();
+            fill(*it, int(random.bounded(40)), random.generate()); // keys repeat inside the file
+            records.push_back(std::move(it));
+        }
+        std::vector<clsItem*> raw;
+        for (auto& r : records)
+            raw.push_back(r.get());
+        QVERIFY(WriteBytes(m_shared, SharedImage(raw)));
+
+        Participant batch(m_shared), single(m_shared);
+        for (int k = 0; k < 40; k += 2) {
+            const quint32 r = random.generate();
+            const qint16 state = qint16(int(r % 4) - 1);
+            for (Participant* p : { &batch, &single }) {
+                auto it = std::make_unique<clsItem>();
+                fill(*it, k, r);
+                it->ItemShared = state;
+                p->items().Add(std::move(it));
+            }
+        }
+
+        QStringList asked;
+        SharingHooks hooks;
+        hooks.EnsureFolder = [&asked](const QString& f) { asked.append(f); };
+        const MergeResult merged = batch.merge(hooks);
+        QCOMPARE(merged.status, MergeResult::Merged);
+
+        QStringList askedSingly;
+        SharedFileContents c = ReadSharedFile(SharedImage(raw));
+        int added = 0;
+        for (auto& it : c.items)
+            added += AddShared(single.items(), std::move(it), [&](const QString& f) { askedSingly.append(f); });
+        QCOMPARE(merged.added, added);
+        QCOMPARE(asked, askedSingly);
+
+        auto sequence = [](clsItems& items) {
+            QStringList s;
+            for (int i = 1; i <= items.count(); ++i) {
+                const clsItem* it = items.Item(i);
+                s.append(it->ItemKey + QLatin1Char('/') + it->RichString + QLatin1Char('/')
+                    + QString::number(it->TempFlag));
+            }
+            return s;
+        };
+        // Finish the single side as the merge does: drop the shared items the
+        // file no longer holds, then write.
+        clsItems& s = single.items();
+        for (int i = s.count(); i >= 1; --i) {
+            if (s.Item(i)->ItemShared == SharedInFile && s.Item(i)->TempFlag == 0)
+                s.Remove(i);
+        }
+        QVERIFY(WriteSharedFile(single.state).ok);
+        QCOMPARE(sequence(batch.items()), sequence(single.items()));
     }
 
     void editsSpreadAndOlderEditsNeverWin()
