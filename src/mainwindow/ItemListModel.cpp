@@ -233,6 +233,9 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (index.column() == kColumnCheck)
         f |= Qt::ItemIsUserCheckable;
+    // The subject is edited in place; the window writes it back.
+    if (index.column() == kColumnSubject)
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

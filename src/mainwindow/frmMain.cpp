@@ -36,6 +36,7 @@ frmMain::frmMain(QWidget* parent)
     sbStatusBar->addWidget(sbPanelStatus, 1);
     setStatusBar(sbStatusBar);
     buildMainWindow();
+    buildItemCommands();
 
     m_tray = new frmTray(this);
     FormRegistry::Register(m_tray);
@@ -113,9 +114,12 @@ void frmMain::buildMenus()
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    addEntry(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("Cut"));
-    addEntry(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"));
-    addEntry(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"));
+    addEntry(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("Cut"), true)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    addEntry(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), true)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addEntry(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), true)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mnuItems = bar->addMenu(QStringLiteral("&Items"));
     mnuItems->setObjectName(QStringLiteral("mnuItems"));
@@ -126,12 +130,19 @@ void frmMain::buildMenus()
         QStringLiteral("mnuNewTask"), QStringLiteral("mnuNewProposed"), QStringLiteral("mnuNewDocument"),
         QStringLiteral("mnuNewNote"), QStringLiteral("mnuNewWeb"), QStringLiteral("mnuNewContact") };
     for (int i = 0; i < kinds.size(); ++i)
-        addEntry(mnuItems, kindNames[i], kinds[i]);
+        addEntry(mnuItems, kindNames[i], kinds[i], true);
+    findChild<QAction*>(QStringLiteral("mnuNewNote"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
 
     mnuFunctions = bar->addMenu(QStringLiteral("Functions"));
     mnuFunctions->setObjectName(QStringLiteral("mnuFunctions"));
-    for (const char* f : { "Done", "Delete", "Duplicate", "Email", "Dial", "Share" })
-        addEntry(mnuFunctions, QStringLiteral("mnuFunctions") + QLatin1String(f), QLatin1String(f));
+    const std::pair<const char*, const char*> functions[] = { { "mnuItemsDone", "Done" },
+        { "mnuItemsRemove", "Delete" }, { "mnuItemsDuplicate", "Duplicate" }, { "mnuItemsNewMail", "Email" },
+        { "mnuItemsDial", "Dial" }, { "mnuItemsShare", "Share" } };
+    for (const auto& [name, caption] : functions)
+        addEntry(mnuFunctions, QLatin1String(name), QLatin1String(caption), true);
+    findChild<QAction*>(QStringLiteral("mnuItemsNewMail"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    findChild<QAction*>(QStringLiteral("mnuItemsDial"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    findChild<QAction*>(QStringLiteral("mnuItemsShare"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));

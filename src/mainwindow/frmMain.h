@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -17,8 +18,15 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTableView;
+class QMimeData;
+class QTime;
 class QTimer;
 class QToolBar;
+class clsItem;
+class frmEdit;
+class ItemListInput;
+class ItemPopupMenu;
+class MainToolbar;
 class ClickLabel;
 class FolderTree;
 class ItemListModel;
@@ -150,6 +158,38 @@ public:
     int FindFirstSelectedIndex() const;
     void SelectListRow(int row);
     void ToggleDone();
+
+    // Item commands. Each works on the selected item and does nothing
+    // without one (Email then starts an empty message).
+    int FindRowAtY(int y) const;
+    // Opens an editor on an item that is out of the collection; the editor
+    // adds it back when it closes.
+    frmEdit* EditRecord(std::unique_ptr<clsItem> item, const QString& text);
+    // Takes the selected item out and opens it; false when none is selected.
+    bool OpenSelectedItem(bool reportFailure);
+    void DoNewItem(int code);
+    void DeleteItem(bool ask);
+    void DeleteSelectedItem();
+    void DuplicateItem();
+    void CutItem();
+    void DoCopy();
+    void DoPaste();
+    void SetKind(const QString& kind);
+    void ChooseDate();
+    void SetTime(const QTime& time);
+    void EmailItem();
+    void ShareSelectedItem();
+    void UpdateMenus();
+    void ShowItemPopup(const QPoint& globalPos);
+    // Closes every editor and alarm window, most recent first; each hands its
+    // item back to the collection.
+    void CloseItemWindows();
+    void mnuFileOpenBackup_Click();
+    // Collection position of the item whose subject is edited in the list.
+    int EditIndex = -1;
+    MainToolbar* ToolbarButtons = nullptr;
+    ItemPopupMenu* mnuPopup = nullptr;
+    ItemListInput* ListInput = nullptr;
     int ListLeft() const { return m_listLeft; }
     void SetListLeft(int twips);
     // True while the modem's serial port is open; bound by the dialer.
@@ -192,6 +232,16 @@ protected:
 
 private:
     void buildMainWindow();
+    void buildItemCommands();
+    void bindEditorHost();
+    void toolbarClicked(const QString& key);
+    void toolbarItemDropped(const QString& key);
+    void popupCommand(const QString& command);
+    void listRightPressed(int y, const QPoint& globalPos);
+    void listDataDropped(const QMimeData* data);
+    void subjectEditStarted();
+    void subjectEditAccepted(const QString& text);
+    void subjectEditClosed();
     void buildFolderControls();
     void buildViewControls();
     void storeViewSettings();
@@ -223,5 +273,8 @@ private:
     QAction* addEntry(QMenu* menu, const QString& objectName, const QString& caption, bool enabled = false);
 
     QPointer<frmTray> m_tray;
+    // The key of the item under in-place edit: a position alone could name
+    // another item by the time the edit ends.
+    QString m_editKey;
     bool m_exiting = false;
 };

@@ -193,6 +193,7 @@ void frmMain::SetColumns()
     applyColumnWidths();
     DoResize();
     ListView1->viewport()->update();
+    UpdateMenus();
 }
 
 void frmMain::SaveColumns()
