@@ -2,7 +2,7 @@
 # Starts the built program on the user's display.
 set -euo pipefail
 build="${1:-build}"
-exe="$build/nimbledesk"
+exe="$build/src/nimbledesk"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To run Nimbledesk without one, use a virtual display with a tray host:"
   echo "  xvfb-run -a sh -c 'trayer & $exe'"
