@@ -6,6 +6,7 @@
 #include "integration/frmTray.h"
 #include "integration/modHelp.h"
 #include "integration/modWebPages.h"
+#include "mainwindow/SharingCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,6 +47,9 @@ frmMain::frmMain(QWidget* parent)
     TimerSave->setInterval(60000);
     connect(TimerSave, &QTimer::timeout, this, &frmMain::TimerSave_Timer);
     TimerSave->start();
+
+    // The sharing menus and tmrShare; a child, found by findChild<SharingCommands*>().
+    new SharingCommands(this);
 }
 
 frmMain::~frmMain()
