@@ -317,13 +317,14 @@ QList<int> FolderNodes::MarkFolders(const clsItems& items, double today, bool sh
         want[static_cast<size_t>(favorites - 1)].picture = PictureFavorites;
 
     auto at = [&want](int p) -> Node& { return want[static_cast<size_t>(p - 1)]; };
+    const qint64 todayDay = DoubleDayNumber(today);
     const int itemCount = items.count();
     for (int i = 1; i <= itemCount; ++i) {
         const clsItem* item = items.Item(i);
         if (item->Done == 1)
             continue;
         const bool critical = item->priority == kKindCritical;
-        const bool due = item->HasDate == 1 && CompareDays(item->DateStart, today) <= 0;
+        const bool due = item->HasDate == 1 && DoubleDayNumber(item->DateStart) <= todayDay;
         const bool shared = shareOn && item->ItemShared > 0;
         if (!critical && !due && !shared)
             continue;

@@ -107,6 +107,7 @@ ViewContext MakeViewContext(int view, const FolderNodes& folders, bool subfolder
     ctx.filterOn = filterOn;
     ctx.filterText = filterText;
     ctx.today = today;
+    ctx.todayDay = DoubleDayNumber(today);
     // A user folder's own key, and with subfolders on every key below it:
     // the same answer as walking up from each item's folder, without the walk.
     const int selected = folders.Selected();
@@ -157,7 +158,7 @@ bool SetIsDueVisible(clsItem& item, const ViewContext& ctx)
     default:
         return true;
     }
-    if (DaysBetween(item.DateStart, ctx.today) > limit)
+    if (DoubleDayNumber(item.DateStart) - ctx.todayDay > limit)
         return hide(item);
     return true;
 }
@@ -208,29 +209,65 @@ bool SetIsWebVisible(clsItem& item, const ViewContext& ctx)
     return hide(item);
 }
 
-bool IsFilterMatch(const clsItem& item, const QStringMatcher& matcher)
+namespace {
+inline char16_t folded(char16_t c)
 {
-    if (matcher.pattern().isEmpty())
+    if (c < 128)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+}
+
+TextFinder::TextFinder(const QString& text)
+{
+    m_pattern.reserve(text.size());
+    for (QChar c : text)
+        m_pattern.append(QChar(folded(c.unicode())));
+}
+
+bool TextFinder::foundIn(QStringView haystack) const
+{
+    const qsizetype m = m_pattern.size();
+    const qsizetype n = haystack.size();
+    if (m == 0)
+        return true;
+    if (n < m)
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(m_pattern.constData());
+    const char16_t* h = haystack.utf16();
+    const char16_t first = p[0];
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (folded(h[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < m && folded(h[i + j]) == p[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
+bool IsFilterMatch(const clsItem& item, const TextFinder& finder)
+{
+    if (finder.isEmpty())
         return true;
     for (const QString* f : { &item.subject, &item.ContactName, &item.ContactStreet, &item.ContactCity,
              &item.ContactState, &item.ContactZip, &item.ContactPhoneHome, &item.ContactPhoneWork,
              &item.ContactPhoneAlt, &item.ContactPhoneFax, &item.ContactPhoneCell, &item.ContactPhonePager,
              &item.ContactEmailHome, &item.ContactEmailWork, &item.ContactEmailAlt, &item.WebURL,
              &item.WebUsername, &item.WebPassword }) {
-        if (f->size() >= matcher.pattern().size() && matcher.indexIn(*f) >= 0)
+        if (!f->isEmpty() && finder.foundIn(*f))
             return true;
     }
-    if (item.RichString.isEmpty())
-        return false;
-    const QString& notes = item.NotesPlainText();
-    return notes.size() >= matcher.pattern().size() && matcher.indexIn(notes) >= 0;
+    return !item.RichString.isEmpty() && finder.foundIn(item.NotesPlainText());
 }
 
 bool IsFilterMatch(const clsItem& item, const ViewContext& ctx)
 {
     if (!ctx.filtering())
         return true;
-    return IsFilterMatch(item, QStringMatcher(ctx.filterText, Qt::CaseInsensitive));
+    return IsFilterMatch(item, TextFinder(ctx.filterText));
 }
 
 namespace {
@@ -261,11 +298,11 @@ int ApplyView(clsItems& items, const ViewContext& ctx, const std::function<void(
 {
     const int n = items.count();
     const bool filtering = ctx.filtering();
-    const QStringMatcher matcher(filtering ? ctx.filterText : QString(), Qt::CaseInsensitive);
+    const TextFinder finder(filtering ? ctx.filterText : QString());
     int visible = 0;
     for (int i = 1; i <= n; ++i) {
         clsItem& item = *items.Item(i);
-        if (visibleByView(item, ctx) && filtering && !IsFilterMatch(item, matcher))
+        if (visibleByView(item, ctx) && filtering && !IsFilterMatch(item, finder))
             hide(item);
         if (shown(item))
             ++visible;

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
-#include <QStringMatcher>
 
 #include <functional>
 
@@ -45,6 +45,7 @@ struct ViewContext
     bool filterOn = false;
     QString filterText;
     double today = 0; // a date double; only its calendar day counts
+    qint64 todayDay = 0; // DoubleDayNumber(today), worked out once per load
 
     bool filtering() const { return filterOn && !filterText.isEmpty(); }
 };
@@ -61,9 +62,22 @@ bool SetIsContactVisible(clsItem& item, const ViewContext& ctx);
 bool SetIsWebVisible(clsItem& item, const ViewContext& ctx);
 bool SetIsFolderVisible(clsItem& item, const ViewContext& ctx);
 
+// Finds a text in others regardless of letter case (full case folding of
+// each UTF-16 unit), quickly for the common ASCII letters.
+class TextFinder
+{
+public:
+    explicit TextFinder(const QString& text);
+    bool isEmpty() const { return m_pattern.isEmpty(); }
+    bool foundIn(QStringView haystack) const;
+
+private:
+    QString m_pattern; // case-folded
+};
+
 // Case-insensitive search of the notes' plain text and the listed fields.
 bool IsFilterMatch(const clsItem& item, const ViewContext& ctx);
-bool IsFilterMatch(const clsItem& item, const QStringMatcher& matcher);
+bool IsFilterMatch(const clsItem& item, const TextFinder& finder);
 
 // Recomputes every item's Visible flag; returns the number shown. progress,
 // when given, hears the number of items done now and then.

@@ -187,6 +187,8 @@ private Q_SLOTS:
         QTest::newRow("lower case finds capitals in work mail") << "boss@acme" << true;
         QTest::newRow("subject") << "QUARTERLY" << true;
         QTest::newRow("password is searched") << "s3cret" << true;
+        QTest::newRow("letters beyond ascii") << QString::fromUtf8("jörg müller") << true;
+        QTest::newRow("a match across two fields is none") << "acme.example s3" << false;
         QTest::newRow("notes plain text") << "minutes of the meeting" << true;
         QTest::newRow("rtf markup is not text") << "fonttbl" << false;
         QTest::newRow("folder name is not searched") << "Clients" << false;
@@ -201,6 +203,7 @@ private Q_SLOTS:
         it->Project = QStringLiteral("Clients");
         it->ContactEmailWork = QStringLiteral("BOSS@ACME.example");
         it->WebPassword = QStringLiteral("S3CRET");
+        it->ContactName = QString::fromUtf8("JÖRG MÜLLER");
         it->RichString = rtf(QStringLiteral("Minutes of the \\b meeting\\b0"));
         FolderNodes f = sampleTree();
         ViewContext ctx = MakeViewContext(ViewFolder, f, false, true, text, today());
