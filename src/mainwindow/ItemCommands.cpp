@@ -12,8 +12,7 @@
 
 namespace {
 // Takes the item at index out, lets change alter it and adds it back.
-template <typename Change>
-bool reAdd(clsItems& items, int index, Change change)
+template <typename Change> bool reAdd(clsItems& items, int index, Change change)
 {
     std::unique_ptr<clsItem> item = items.Remove(index);
     if (!item)
@@ -23,9 +22,9 @@ bool reAdd(clsItems& items, int index, Change change)
     return true;
 }
 
-const QString kRtfMimeTypes[] = { QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
-    QStringLiteral("text/richtext") };
-}
+const QString kRtfMimeTypes[]
+    = { QStringLiteral("text/rtf"), QStringLiteral("application/rtf"), QStringLiteral("text/richtext") };
+} // namespace
 
 std::optional<NewItemKind> NewItemCode(int code)
 {
@@ -127,7 +126,8 @@ void SetTimeAt(clsItems& items, int index, const QTime& time)
         }
         if (item.hasTime != 1)
             item.xDuration = 0;
-        item.DateStart = DateToDouble(DoubleToDate(item.DateStart), QTime(time.hour(), time.minute(), time.second()));
+        item.DateStart
+            = DateToDouble(DoubleToDate(item.DateStart), QTime(time.hour(), time.minute(), time.second()));
         item.HasDate = 1;
         item.hasTime = 1;
         item.SetNextAlarm();

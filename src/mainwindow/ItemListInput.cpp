@@ -21,7 +21,7 @@ bool isOutsideText(const QMimeData* mime)
     const QString text = mime->text();
     return text != kItemDragMarker && text != kFolderDragMarker;
 }
-}
+} // namespace
 
 ItemListInput::ItemListInput(QTableView* list)
     : QObject(list)
@@ -106,7 +106,8 @@ SubjectDelegate::SubjectDelegate(QObject* parent)
     });
 }
 
-QWidget* SubjectDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* SubjectDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     Q_UNUSED(option);
     Q_UNUSED(index);

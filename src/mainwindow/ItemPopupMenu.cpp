@@ -31,7 +31,7 @@ QLatin1String halfOfDay(int hour)
 {
     return hour < 12 ? QLatin1String("am") : QLatin1String("pm");
 }
-}
+} // namespace
 
 ItemPopupMenu::ItemPopupMenu(QWidget* parent)
     : QMenu(QStringLiteral("ItemPopup"), parent)

@@ -67,7 +67,7 @@ bool isItemDrag(const QMimeData* mime)
 {
     return mime && mime->hasText() && mime->text() == kItemDragMarker;
 }
-}
+} // namespace
 
 MainToolbar::MainToolbar(QToolBar* bar)
     : QObject(bar)

@@ -52,7 +52,7 @@ int newItemCodeOf(const QString& kind)
 }
 
 frmMain* g_hostWindow = nullptr;
-}
+} // namespace
 
 void frmMain::buildItemCommands()
 {
@@ -73,9 +73,9 @@ void frmMain::buildItemCommands()
     connect(entry("mnuEditCut"), &QAction::triggered, this, &frmMain::CutItem);
     connect(entry("mnuEditCopy"), &QAction::triggered, this, &frmMain::DoCopy);
     connect(entry("mnuEditPaste"), &QAction::triggered, this, &frmMain::DoPaste);
-    const std::pair<const char*, int> newEntries[] = { { "mnuNewCritical", 4 }, { "mnuNewWarning", 3 },
-        { "mnuNewTask", 6 }, { "mnuNewProposed", 2 }, { "mnuNewDocument", 5 }, { "mnuNewNote", 1 },
-        { "mnuNewWeb", 9 }, { "mnuNewContact", 8 } };
+    const std::pair<const char*, int> newEntries[]
+        = { { "mnuNewCritical", 4 }, { "mnuNewWarning", 3 }, { "mnuNewTask", 6 }, { "mnuNewProposed", 2 },
+              { "mnuNewDocument", 5 }, { "mnuNewNote", 1 }, { "mnuNewWeb", 9 }, { "mnuNewContact", 8 } };
     for (const auto& [name, code] : newEntries)
         connect(entry(name), &QAction::triggered, this, [this, code = code] { DoNewItem(code); });
     connect(entry("mnuItemsDone"), &QAction::triggered, this, &frmMain::ToggleDone);

@@ -8,7 +8,7 @@ ShellOpener& opener()
     static ShellOpener o;
     return o;
 }
-}
+} // namespace
 
 void SetShellOpener(ShellOpener o)
 {

@@ -57,7 +57,8 @@ double today()
     return DateToDouble(kNow.date());
 }
 
-clsItem* addItem(const QString& subject, const QString& kind = QString(kKindTask), const QString& key = QString())
+clsItem* addItem(
+    const QString& subject, const QString& kind = QString(kKindTask), const QString& key = QString())
 {
     auto it = std::make_unique<clsItem>();
     it->Init(QString(kFolderMyFolders));
@@ -152,7 +153,7 @@ void closeEditors()
         e->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-}
+} // namespace
 
 class TestItemCommands : public QObject
 {
@@ -196,35 +197,43 @@ private Q_SLOTS:
     void toolbarButtonsInOrder()
     {
         const QList<QAction*> actions = m_main->Toolbar1->actions();
-        const QStringList expected = strings({ "Save|Save backup", "Print|Print List", "-",
-            "Contact|Contact (people and organizations)", "Web|Web (web sites)", "Information|Information (notes)",
-            "Document|Document (letters, memos, etc.)", "Question|Question (decisions to be made)",
-            "Task|Task (things to do)", "Warning|Warning (items requiring attention)",
-            "Critical|Critical (items requiring immediate attention)", "-", "Done|Mark item as done",
-            "Delete|Delete item", "Duplicate|Duplicate item", "Email|Email item", "Call|Dial", "Share|Share", "-",
-            "Find|Find", "Subfolders|Show items in subfolders", "-", "Help|Help" });
+        const QStringList expected = strings(
+            { "Save|Save backup", "Print|Print List", "-", "Contact|Contact (people and organizations)",
+                "Web|Web (web sites)", "Information|Information (notes)",
+                "Document|Document (letters, memos, etc.)", "Question|Question (decisions to be made)",
+                "Task|Task (things to do)", "Warning|Warning (items requiring attention)",
+                "Critical|Critical (items requiring immediate attention)", "-", "Done|Mark item as done",
+                "Delete|Delete item", "Duplicate|Duplicate item", "Email|Email item", "Call|Dial",
+                "Share|Share", "-", "Find|Find", "Subfolders|Show items in subfolders", "-", "Help|Help" });
         QStringList got;
         for (QAction* a : actions) {
-            got << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('|') + a->toolTip());
+            got << (a->isSeparator() ? QStringLiteral("-")
+                                     : a->objectName() + QLatin1Char('|') + a->toolTip());
             if (!a->isSeparator()) {
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
                 QVERIFY(a->text().isEmpty());
                 QCOMPARE(a->isCheckable(),
-                    a->objectName() == QLatin1String("Find") || a->objectName() == QLatin1String("Subfolders"));
+                    a->objectName() == QLatin1String("Find")
+                        || a->objectName() == QLatin1String("Subfolders"));
             }
         }
         QCOMPARE(got, expected);
         // The toolbar's kind pictures are the list's.
-        QCOMPARE(MainToolbar::Picture(5).pixmap(16).toImage(), ItemIcons::KindIcon(QString(kKindWarning)).pixmap(16).toImage());
+        QCOMPARE(MainToolbar::Picture(5).pixmap(16).toImage(),
+            ItemIcons::KindIcon(QString(kKindWarning)).pixmap(16).toImage());
     }
 
     void menusAndPopup()
     {
         frmMain& w = *m_main;
-        const std::pair<const char*, QKeySequence> shortcuts[] = { { "mnuEditCut", QKeySequence(Qt::CTRL | Qt::Key_X) },
-            { "mnuEditCopy", QKeySequence(Qt::CTRL | Qt::Key_C) }, { "mnuEditPaste", QKeySequence(Qt::CTRL | Qt::Key_V) },
-            { "mnuNewNote", QKeySequence(Qt::CTRL | Qt::Key_I) }, { "mnuItemsNewMail", QKeySequence(Qt::CTRL | Qt::Key_E) },
-            { "mnuItemsDial", QKeySequence(Qt::CTRL | Qt::Key_D) }, { "mnuItemsShare", QKeySequence(Qt::CTRL | Qt::Key_S) } };
+        const std::pair<const char*, QKeySequence> shortcuts[]
+            = { { "mnuEditCut", QKeySequence(Qt::CTRL | Qt::Key_X) },
+                  { "mnuEditCopy", QKeySequence(Qt::CTRL | Qt::Key_C) },
+                  { "mnuEditPaste", QKeySequence(Qt::CTRL | Qt::Key_V) },
+                  { "mnuNewNote", QKeySequence(Qt::CTRL | Qt::Key_I) },
+                  { "mnuItemsNewMail", QKeySequence(Qt::CTRL | Qt::Key_E) },
+                  { "mnuItemsDial", QKeySequence(Qt::CTRL | Qt::Key_D) },
+                  { "mnuItemsShare", QKeySequence(Qt::CTRL | Qt::Key_S) } };
         // Share is offered only while sharing is on.
         w.mnuFileSynchronize->setChecked(true);
         w.tmrCaptions_Timer();
@@ -234,8 +243,9 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), keys);
             QVERIFY2(a->isEnabled(), name);
         }
-        for (const char* name : { "mnuItemsDone", "mnuItemsRemove", "mnuItemsDuplicate", "mnuNewCritical",
-                 "mnuNewWarning", "mnuNewTask", "mnuNewProposed", "mnuNewDocument", "mnuNewWeb", "mnuNewContact" })
+        for (const char* name :
+            { "mnuItemsDone", "mnuItemsRemove", "mnuItemsDuplicate", "mnuNewCritical", "mnuNewWarning",
+                "mnuNewTask", "mnuNewProposed", "mnuNewDocument", "mnuNewWeb", "mnuNewContact" })
             QVERIFY2(action(w, name) && action(w, name)->isEnabled(), name);
 
         ItemPopupMenu* p = w.mnuPopup;
@@ -243,7 +253,9 @@ private Q_SLOTS:
         QStringList top;
         for (QAction* a : p->actions())
             top << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(top, strings({ "Date", "Time", "Priority", "-", "Done", "Delete", "Duplicate", "Email", "Dial", "Share" }));
+        QCOMPARE(top,
+            strings({ "Date", "Time", "Priority", "-", "Done", "Delete", "Duplicate", "Email", "Dial",
+                "Share" }));
         QStringList hours;
         for (QAction* a : p->mnuTime->actions())
             hours << a->objectName() + QLatin1Char('=') + a->text();
@@ -269,8 +281,10 @@ private Q_SLOTS:
         QTest::addColumn<Command>("command");
         QTest::newRow("done") << Command([](frmMain& w) { action(w, "mnuItemsDone")->trigger(); });
         QTest::newRow("delete menu") << Command([](frmMain& w) { action(w, "mnuItemsRemove")->trigger(); });
-        QTest::newRow("delete toolbar") << Command([](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Delete"))->trigger(); });
-        QTest::newRow("delete key") << Command([](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Delete); });
+        QTest::newRow("delete toolbar")
+            << Command([](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Delete"))->trigger(); });
+        QTest::newRow("delete key") << Command(
+            [](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Delete); });
         QTest::newRow("duplicate") << Command([](frmMain& w) { action(w, "mnuItemsDuplicate")->trigger(); });
         QTest::newRow("cut") << Command([](frmMain& w) { action(w, "mnuEditCut")->trigger(); });
         QTest::newRow("copy") << Command([](frmMain& w) { action(w, "mnuEditCopy")->trigger(); });
@@ -278,11 +292,15 @@ private Q_SLOTS:
             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
             action(w, "mnuEditPaste")->trigger();
         });
-        QTest::newRow("kind") << Command([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPriorityWarning"))->trigger(); });
-        QTest::newRow("time") << Command([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuTime3pm"))->trigger(); });
-        QTest::newRow("date") << Command([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuDate"))->trigger(); });
+        QTest::newRow("kind") << Command(
+            [](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPriorityWarning"))->trigger(); });
+        QTest::newRow("time") << Command(
+            [](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuTime3pm"))->trigger(); });
+        QTest::newRow("date") << Command(
+            [](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuDate"))->trigger(); });
         QTest::newRow("share") << Command([](frmMain& w) { w.ShareSelectedItem(); });
-        QTest::newRow("open by Enter") << Command([](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Return); });
+        QTest::newRow("open by Enter")
+            << Command([](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Return); });
         QTest::newRow("drop on Warning") << Command([](frmMain& w) {
             dragOverToolbar(w, buttonCentre(w, QStringLiteral("Warning")), QStringLiteral("_ItemDrag"), true);
         });
@@ -329,8 +347,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Command>("command");
         QTest::newRow("menu") << Command([](frmMain& w) { action(w, "mnuItemsDone")->trigger(); });
-        QTest::newRow("toolbar") << Command([](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Done"))->trigger(); });
-        QTest::newRow("popup") << Command([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPopupDone"))->trigger(); });
+        QTest::newRow("toolbar") << Command(
+            [](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Done"))->trigger(); });
+        QTest::newRow("popup") << Command(
+            [](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPopupDone"))->trigger(); });
         QTest::newRow("drop on Done") << Command([](frmMain& w) {
             dragOverToolbar(w, buttonCentre(w, QStringLiteral("Done")), QStringLiteral("_ItemDrag"), true);
         });
@@ -390,8 +410,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("deleted");
         const Command menu([](frmMain& w) { action(w, "mnuItemsRemove")->trigger(); });
-        const Command toolbar([](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Delete"))->trigger(); });
-        const Command popup([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPopupDelete"))->trigger(); });
+        const Command toolbar(
+            [](frmMain& w) { w.ToolbarButtons->button(QStringLiteral("Delete"))->trigger(); });
+        const Command popup(
+            [](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPopupDelete"))->trigger(); });
         const Command drop([](frmMain& w) {
             dragOverToolbar(w, buttonCentre(w, QStringLiteral("Delete")), QStringLiteral("_ItemDrag"), true);
         });
@@ -402,8 +424,8 @@ private Q_SLOTS:
         QTest::newRow("popup yes") << popup << true << int(vbYes) << true;
         QTest::newRow("popup no") << popup << true << int(vbNo) << false;
         QTest::newRow("drop on Delete no") << drop << true << int(vbNo) << false;
-        QTest::newRow("key") << Command([](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Delete); }) << false
-                             << 0 << true;
+        QTest::newRow("key") << Command([](frmMain& w) { QTest::keyClick(w.ListView1, Qt::Key_Delete); })
+                             << false << 0 << true;
     }
     void deleteAsks()
     {
@@ -515,13 +537,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("popup") << Command([](frmMain& w) { w.mnuPopup->entry(QStringLiteral("mnuPriorityProposed"))->trigger(); })
-                               << QStringLiteral("Question");
+        QTest::newRow("popup") << Command([](frmMain& w) {
+            w.mnuPopup->entry(QStringLiteral("mnuPriorityProposed"))->trigger();
+        }) << QStringLiteral("Question");
         QTest::newRow("drop on Warning") << Command([](frmMain& w) {
-            QVERIFY(dragOverToolbar(w, buttonCentre(w, QStringLiteral("Warning")), QStringLiteral("_ItemDrag"), true));
+            QVERIFY(dragOverToolbar(
+                w, buttonCentre(w, QStringLiteral("Warning")), QStringLiteral("_ItemDrag"), true));
         }) << QStringLiteral("Warning");
         QTest::newRow("drop on Contact") << Command([](frmMain& w) {
-            QVERIFY(dragOverToolbar(w, buttonCentre(w, QStringLiteral("Contact")), QStringLiteral("_ItemDrag"), true));
+            QVERIFY(dragOverToolbar(
+                w, buttonCentre(w, QStringLiteral("Contact")), QStringLiteral("_ItemDrag"), true));
         }) << QStringLiteral("Contact");
     }
     void kindFromPopupAndToolbarDrop()
@@ -682,15 +707,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alt");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("address");
-        QTest::newRow("home") << "h@example.org" << "w@example.org" << "a@example.org" << "Lunch" << "h@example.org";
-        QTest::newRow("work when home empty") << "" << "w@example.org" << "a@example.org" << "Lunch" << "w@example.org";
-        QTest::newRow("alternative last") << "" << "" << "a@example.org" << "Lunch" << "a@example.org";
-        QTest::newRow("none") << "" << "" << "" << "Lunch" << "";
+        QTest::newRow("home") << "h@example.org"
+                              << "w@example.org"
+                              << "a@example.org"
+                              << "Lunch"
+                              << "h@example.org";
+        QTest::newRow("work when home empty") << ""
+                                              << "w@example.org"
+                                              << "a@example.org"
+                                              << "Lunch"
+                                              << "w@example.org";
+        QTest::newRow("alternative last") << ""
+                                          << ""
+                                          << "a@example.org"
+                                          << "Lunch"
+                                          << "a@example.org";
+        QTest::newRow("none") << ""
+                              << ""
+                              << ""
+                              << "Lunch"
+                              << "";
         // Nothing in a subject or an address can add fields to the message.
-        QTest::newRow("hostile subject") << "h@example.org" << "" << ""
-                                         << "Q&A? 100% #1&attach=/etc/passwd&cc=x@evil.example" << "h@example.org";
-        QTest::newRow("hostile address") << "h@example.org?attach=/etc/passwd&bcc=x@evil.example#" << "" << ""
-                                         << "Hi there" << "h@example.org?attach=/etc/passwd&bcc=x@evil.example#";
+        QTest::newRow("hostile subject") << "h@example.org"
+                                         << ""
+                                         << ""
+                                         << "Q&A? 100% #1&attach=/etc/passwd&cc=x@evil.example"
+                                         << "h@example.org";
+        QTest::newRow("hostile address") << "h@example.org?attach=/etc/passwd&bcc=x@evil.example#"
+                                         << ""
+                                         << ""
+                                         << "Hi there"
+                                         << "h@example.org?attach=/etc/passwd&bcc=x@evil.example#";
     }
     void emailAddress()
     {
@@ -764,10 +811,13 @@ private Q_SLOTS:
         const QString sixtyOne = sixty + QLatin1Char('y');
         QTest::newRow("60 characters") << sixty << QByteArray() << true << sixty << "";
         QTest::newRow("61 characters") << sixtyOne << QByteArray() << true << "New Item" << sixtyOne;
-        QTest::newRow("rich text") << "bold words" << QByteArray("{\\rtf1\\ansi {\\b bold} words\\par}") << true
-                                   << "New Item" << "bold words";
-        QTest::newRow("item marker") << "_ItemDrag" << QByteArray() << false << "" << "";
-        QTest::newRow("folder marker") << "_FolderDrag" << QByteArray() << false << "" << "";
+        QTest::newRow("rich text") << "bold words" << QByteArray("{\\rtf1\\ansi {\\b bold} words\\par}")
+                                   << true << "New Item"
+                                   << "bold words";
+        QTest::newRow("item marker") << "_ItemDrag" << QByteArray() << false << ""
+                                     << "";
+        QTest::newRow("folder marker") << "_FolderDrag" << QByteArray() << false << ""
+                                       << "";
     }
     void listDrop()
     {
@@ -913,7 +963,8 @@ private Q_SLOTS:
         auto button = [](const char* key) {
             return Command([key](frmMain& w) { w.ToolbarButtons->button(QLatin1String(key))->trigger(); });
         };
-        auto menu = [](const char* name) { return Command([name](frmMain& w) { action(w, name)->trigger(); }); };
+        auto menu
+            = [](const char* name) { return Command([name](frmMain& w) { action(w, name)->trigger(); }); };
         QTest::newRow("Contact button") << button("Contact") << "Contact" << 1;
         QTest::newRow("Web button") << button("Web") << "Web" << 3;
         QTest::newRow("Information button") << button("Information") << "Information" << 2;
@@ -925,7 +976,8 @@ private Q_SLOTS:
         QTest::newRow("Information menu") << menu("mnuNewNote") << "Information" << 2;
         QTest::newRow("Question menu") << menu("mnuNewProposed") << "Question" << 2;
         QTest::newRow("Contact menu") << menu("mnuNewContact") << "Contact" << 1;
-        QTest::newRow("editor's own New") << Command([](frmMain&) { editorHost().DoNewItem(5); }) << "Document" << 2;
+        QTest::newRow("editor's own New")
+            << Command([](frmMain&) { editorHost().DoNewItem(5); }) << "Document" << 2;
     }
     void newItems()
     {
@@ -1029,8 +1081,9 @@ private Q_SLOTS:
         w.SelectListRow(1);
         auto enabled = [&w] {
             QStringList on;
-            const std::pair<const char*, bool> entries[] = { { "mnuFileOpenBackup", true }, { "mnuFileSaveBackup", true },
-                { "mnuOptionsStyles", true }, { "mnuOptionsQuickLinks", true } };
+            const std::pair<const char*, bool> entries[]
+                = { { "mnuFileOpenBackup", true }, { "mnuFileSaveBackup", true },
+                      { "mnuOptionsStyles", true }, { "mnuOptionsQuickLinks", true } };
             for (const auto& [name, unused] : entries)
                 if (action(w, name)->isEnabled())
                     on << QLatin1String(name);
@@ -1042,8 +1095,9 @@ private Q_SLOTS:
                     on << QLatin1String(key);
             return on;
         };
-        const QStringList all = strings({ "mnuFileOpenBackup", "mnuFileSaveBackup", "mnuOptionsStyles",
-            "mnuOptionsQuickLinks", "mnuFileSharing", "mnuFileImportMenu", "mnuFileExportMenu", "Save", "Print" });
+        const QStringList all
+            = strings({ "mnuFileOpenBackup", "mnuFileSaveBackup", "mnuOptionsStyles", "mnuOptionsQuickLinks",
+                "mnuFileSharing", "mnuFileImportMenu", "mnuFileExportMenu", "Save", "Print" });
         QCOMPARE(enabled(), all);
 
         QVERIFY(w.OpenSelectedItem(false));
@@ -1130,6 +1184,90 @@ private Q_SLOTS:
             QCOMPARE(w.ListModel->rowCount(), 1);
         }
         QCOMPARE(App().OpenItemWindows, qint16(0));
+    }
+
+    // Not a check: shows the window with a small real document for looking
+    // at under a display (ND_MAIN_LOOK=popup or editor, ND_LOOK_SECONDS).
+    void showForLooking()
+    {
+        const QString what = qEnvironmentVariable("ND_MAIN_LOOK");
+        if (what.isEmpty())
+            QSKIP("set ND_MAIN_LOOK to popup or editor to look at the window");
+        frmMain& w = *m_main;
+        for (const char* folder : { "Work", "Home", "Projects" })
+            w.EnsureFolder(QLatin1String(folder));
+        struct Row
+        {
+            const char* subject;
+            QLatin1String kind;
+            int days; // -1000: undated
+            int minutes; // -1: no time
+            bool done;
+        };
+        const Row rows[] = {
+            { "Server certificate expires", kKindCritical, 0, 17 * 60, false },
+            { "Renew car insurance", kKindWarning, 2, -1, false },
+            { "Quarterly report draft", kKindTask, 1, 9 * 60 + 30, false },
+            { "Call plumber about the leak", kKindTask, 0, 14 * 60, false },
+            { "Pick a venue for the team day?", kKindQuestion, 6, -1, false },
+            { "Lease agreement, second floor", kKindDocument, -1000, -1, false },
+            { "Wi-Fi password for guests", kKindInformation, -1000, -1, false },
+            { "Weather forecast", kKindWeb, -1000, -1, false },
+            { "Pat Example", kKindContact, -1000, -1, false },
+            { "Dentist", kKindTask, 9, 8 * 60 + 15, false },
+            { "Send invoice #2024-17", kKindTask, -3, -1, true },
+        };
+        for (const Row& r : rows) {
+            clsItem* item = addItem(QString::fromUtf8(r.subject), QString(r.kind));
+            std::unique_ptr<clsItem> it = App().Items->Remove(App().Items->FindByKey(item->ItemKey));
+            if (r.days > -1000) {
+                it->HasDate = 1;
+                it->DateStart = today() + r.days + (r.minutes >= 0 ? r.minutes / 1440.0 : 0);
+                it->hasTime = r.minutes >= 0 ? 1 : 0;
+                it->xDuration = r.minutes >= 0 ? 60 : 0;
+            }
+            it->Done = r.done ? 1 : 0;
+            if (it->priority == kKindContact) {
+                it->ContactName = it->subject;
+                it->ContactStreet = QStringLiteral("1 Main St");
+                it->ContactCity = QStringLiteral("Springfield");
+                it->ContactState = QStringLiteral("NY");
+                it->ContactZip = QStringLiteral("10001");
+                it->ContactEmailHome = QStringLiteral("pat@home.example");
+                it->ContactPhoneHome = QStringLiteral("555-0100");
+                it->ContactPhoneCell = QStringLiteral("555-0199");
+            }
+            if (it->priority == kKindInformation)
+                it->RichString = QStringLiteral("{\\rtf1 guest-2024\\par}");
+            it->Project = it->priority == kKindTask || it->priority == kKindCritical ? QStringLiteral("Work")
+                                                                                     : QStringLiteral("Home");
+            App().Items->Add(std::move(it));
+        }
+        w.SelectFolder(1);
+        w.LoadList();
+        w.move(0, 0);
+        w.resize(1240, 760);
+        w.SelectListRow(4);
+        QTest::qWait(300);
+        const int seconds = qEnvironmentVariableIntValue("ND_LOOK_SECONDS");
+        if (what == QLatin1String("popup")) {
+            const QRect r = w.ListView1->visualRect(w.ListModel->index(3, kColumnSubject));
+            w.mnuPopup->popup(w.ListView1->viewport()->mapToGlobal(r.center()));
+            QTest::qWait(200);
+            w.mnuPopup->setActiveAction(w.mnuPopup->mnuTime->menuAction());
+            w.mnuPopup->mnuTime->popup(w.mnuPopup->mapToGlobal(
+                w.mnuPopup->actionGeometry(w.mnuPopup->mnuTime->menuAction()).topRight()));
+        } else {
+            w.SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey([] {
+                for (int i = 1; i <= App().Items->count(); ++i)
+                    if (App().Items->Item(i)->priority == kKindContact)
+                        return App().Items->Item(i)->ItemKey;
+                return QString();
+            }())));
+            QVERIFY(w.OpenSelectedItem(true));
+        }
+        QTest::qWait(seconds * 1000);
+        QApplication::closeAllWindows();
     }
 
 private:
