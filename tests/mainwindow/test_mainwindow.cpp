@@ -449,8 +449,14 @@ private Q_SLOTS:
         QCOMPARE(enter.isAccepted(), marker.startsWith(QLatin1Char('_')));
         QDragMoveEvent move(r.center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tree->viewport(), &move);
-        QCOMPARE(move.isAccepted(), allowed);
-        QCOMPARE(tree->folderModel()->dropTarget(), allowed ? t : -1);
+        const bool accepted = move.isAccepted();
+        const int highlighted = tree->folderModel()->dropTarget();
+        // Leaving ends the synthetic drag, so no stale drop target outlives this window.
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(tree->viewport(), &leave);
+        QCOMPARE(accepted, allowed);
+        QCOMPARE(highlighted, allowed ? t : -1);
+        QCOMPARE(tree->folderModel()->dropTarget(), -1);
     }
 
     void itemDrops()
