@@ -316,6 +316,20 @@ private Q_SLOTS:
         QCOMPARE(ViewSharedFile(m_shared).keys.size(), 3);
     }
 
+    // Seeds of the fuzz target and any input it ever crashed on.
+    void fixturesRead()
+    {
+        const QDir dir(qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/shared"));
+        const QStringList files = dir.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            const SharedFileContents c = ReadSharedFile(ReadBytes(dir.filePath(name)));
+            QVERIFY2(c.status != SharedFileContents::Unreadable || !c.error.isEmpty(), qPrintable(name));
+            for (const auto& it : c.items)
+                QVERIFY(!it->ItemKey.isEmpty());
+        }
+    }
+
     void createWritesOnlyThisDocumentsItems()
     {
         QVERIFY(WriteBytes(m_shared, twoItems()));
