@@ -140,7 +140,6 @@ int main(int argc, char** argv)
     for (int v = ViewFolder; v <= ViewCalendar; ++v) {
         w.lblView_Click(v);
         const double ms = medianMs([&] {
-            w.QuietLoad = true; // the progress window's own painting is not measured here
             w.LoadList();
         });
         const QByteArray name = QStringLiteral("LoadList %1 (%2 rows)")
@@ -150,8 +149,10 @@ int main(int argc, char** argv)
         report(name.constData(), ms);
     }
     w.lblView_Click(ViewFolder);
-    const double withProgress = medianMs([&] { w.LoadList(); }, 5);
-    report("LoadList Folder, progress window", withProgress);
+    const int delay = w.ProgressDelayMs;
+    w.ProgressDelayMs = 0;
+    report("LoadList Folder, progress window", medianMs([&] { w.LoadList(); }, 5));
+    w.ProgressDelayMs = delay;
 
     // The first filter pass reads every item's notes once; later ones use the cache.
     int letter = 0;
@@ -171,6 +172,14 @@ int main(int argc, char** argv)
     report("filter keystroke reload", medianMs(keystroke));
     std::printf("  (filter shows %d rows)\n", w.ListModel->rowCount());
     w.mnuOptionsFilter->trigger();
+
+    // The view rules alone, without the list: what a load costs beyond them.
+    const ViewContext plain = MakeViewContext(ViewFolder, w.Folders(), false, false, QString(), Clock::todayDouble());
+    const ViewContext filtered
+        = MakeViewContext(ViewFolder, w.Folders(), false, true, QStringLiteral("meeting"), Clock::todayDouble());
+    report("rules only, Folder view", medianMs([&] { ApplyView(items, plain); }));
+    report("rules only, Folder view filtered", medianMs([&] { ApplyView(items, filtered); }));
+    w.LoadList();
 
     report("MarkFolders", medianMs([&] { w.MarkFolders(); }));
 

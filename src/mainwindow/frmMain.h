@@ -197,6 +197,8 @@ public:
 
     bool FilterPending = false;
     bool QuietLoad = false;
+    // How long a list load runs before its progress window opens.
+    int ProgressDelayMs = 300;
     bool SplitterDragging = false;
 
     QToolBar* Toolbar1;

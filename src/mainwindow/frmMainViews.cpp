@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,11 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Below this many items a load is over before a progress window could be read.
-constexpr int kProgressMinimumItems = 20000;
-}
 
 void frmMain::buildViewControls()
 {
@@ -144,23 +140,30 @@ void frmMain::LoadList()
     // A reset document brings a new collection.
     ListModel->attach(App().Items.get());
     const int total = App().Items ? App().Items->count() : 0;
-    if (!calendar && !QuietLoad && total >= kProgressMinimumItems && !App().Starting) {
-        m_progress = new frmProgress(this);
-        m_progress->setWindowTitle(QStringLiteral("Search"));
-        m_progress->Label1->setText(QStringLiteral("Finding items..."));
-        m_progress->ProgressBar1->setMaximum(total);
-        m_progress->ShowOver(this);
-    }
+    const bool mayShowProgress = !calendar && !QuietLoad && total > 0 && !App().Starting;
+    // The progress window opens only once a load has run for a while: a
+    // quick load would merely flash it.
+    QElapsedTimer running;
+    running.start();
+    auto progress = [this, total, &running](int done) {
+        if (!m_progress) {
+            if (running.elapsed() < ProgressDelayMs)
+                return;
+            m_progress = new frmProgress(this);
+            m_progress->setWindowTitle(QStringLiteral("Search"));
+            m_progress->Label1->setText(QStringLiteral("Finding items..."));
+            m_progress->ProgressBar1->setMaximum(total);
+            m_progress->ShowOver(this);
+        }
+        m_progress->ProgressBar1->setValue(done);
+        m_progress->ProgressBar1->repaint();
+    };
     const ViewContext ctx = CurrentViewContext();
-    if (m_progress) {
-        ListModel->reload(ctx, mnuFileSynchronize->isChecked(), [this](int done) {
-            m_progress->ProgressBar1->setValue(done);
-            m_progress->ProgressBar1->repaint();
-        });
-        delete m_progress.data();
-    } else {
+    if (mayShowProgress)
+        ListModel->reload(ctx, mnuFileSynchronize->isChecked(), progress);
+    else
         ListModel->reload(ctx, mnuFileSynchronize->isChecked());
-    }
+    delete m_progress.data();
     SetColumns();
 
     if (calendar)

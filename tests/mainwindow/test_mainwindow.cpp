@@ -652,6 +652,45 @@ private Q_SLOTS:
         QCOMPARE(w.ListView1->geometry().top(), listTop);
     }
 
+    void progressWindowOnlyForLongLoads()
+    {
+        frmMain& w = *m_main;
+        struct ShownProgress : QObject
+        {
+            QStringList seen;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show) {
+                    if (auto* p = qobject_cast<frmProgress*>(o))
+                        seen << p->windowTitle() + QLatin1Char('|') + p->Label1->text();
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        for (int i = 0; i < 3000; ++i) {
+            auto it = std::make_unique<clsItem>();
+            it->subject = QStringLiteral("item %1").arg(i);
+            App().Items->Append(std::move(it));
+        }
+        w.LoadList(); // quick: no window
+        QVERIFY(watch.seen.isEmpty());
+        w.ProgressDelayMs = 0; // every load counts as long
+        w.QuietLoad = true;
+        w.LoadList();
+        QVERIFY(watch.seen.isEmpty());
+        QVERIFY(!w.QuietLoad);
+        App().Starting = true;
+        w.LoadList();
+        QVERIFY(watch.seen.isEmpty());
+        App().Starting = false;
+        w.LoadList();
+        QCOMPARE(watch.seen, QStringList { QStringLiteral("Search|Finding items...") });
+        QVERIFY(!w.findChild<frmProgress*>()); // closed again
+        QCOMPARE(w.ListModel->rowCount(), 3000);
+        qApp->removeEventFilter(&watch);
+    }
+
     void keyboardSelectionReloads()
     {
         frmMain& w = *m_main;
