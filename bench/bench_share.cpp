@@ -31,7 +31,8 @@ QRandomGenerator g_random(20240301);
 
 std::unique_ptr<clsItem> makeItem(int n, qint16 shared)
 {
-    static const char* kinds[] = { "Critical", "Warning", "Task", "Question", "Document", "Information", "Web", "Contact" };
+    static const char* kinds[]
+        = { "Critical", "Warning", "Task", "Question", "Document", "Information", "Web", "Contact" };
     auto it = std::make_unique<clsItem>();
     it->Init(QStringLiteral("Folder %1").arg(n % 40));
     it->ItemKey = QStringLiteral("%1").arg(1000000000000000000LL + n * 7919LL, 25, 10, QLatin1Char('0'));
@@ -112,7 +113,7 @@ double measure(int runs, const std::function<void()>& prepare, const std::functi
     }
     return median(times);
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -172,7 +173,8 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%-44s median %9.1f ms  ratio %6.2f  (%d added, %llu comparisons)\n", c.name, merge,
-            merge / load, last.added, static_cast<unsigned long long>(state.Items->comparisonCount() - comparisons));
+            merge / load, last.added,
+            static_cast<unsigned long long>(state.Items->comparisonCount() - comparisons));
     }
     return 0;
 }

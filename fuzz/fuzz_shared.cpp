@@ -22,7 +22,7 @@ QStringList keysOf(const clsItems& items)
         keys.append(items.Item(i)->ItemKey + QLatin1Char('|') + items.Item(i)->subject);
     return keys;
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

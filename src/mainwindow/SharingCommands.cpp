@@ -92,8 +92,7 @@ void SharingCommands::setShareChecked(bool checked)
 void SharingCommands::mnuFileSharedNew_Click()
 {
     IdleGuard idle;
-    const QString path
-        = fileDialog()(m_main, { true, QStringLiteral("Nimbledesk Shared Items"), kFilter });
+    const QString path = fileDialog()(m_main, { true, QStringLiteral("Nimbledesk Shared Items"), kFilter });
     if (path.isEmpty())
         return;
     AppState& app = App();
@@ -103,7 +102,8 @@ void SharingCommands::mnuFileSharedNew_Click()
     if (!w.ok) {
         // Sharing stays as it was rather than pointing at a file that was not made.
         app.SharedFilePath = previous;
-        ShowMessage(QStringLiteral("%1 (%2)").arg(w.error).arg(w.errorNumber), vbExclamation, QStringLiteral("Error"));
+        ShowMessage(QStringLiteral("%1 (%2)").arg(w.error).arg(w.errorNumber), vbExclamation,
+            QStringLiteral("Error"));
         return;
     }
     setShareChecked(true);
@@ -138,7 +138,7 @@ void SharingCommands::mnuFileSynchronize_Click()
     }
     // No file to share through: sharing cannot be on.
     setShareChecked(false);
-    ShowMessage(QStringLiteral("You must create or choose a shared file in order to use sharing"), vbExclamation,
-        QStringLiteral("Sharing Warning - No shared file specified"));
+    ShowMessage(QStringLiteral("You must create or choose a shared file in order to use sharing"),
+        vbExclamation, QStringLiteral("Sharing Warning - No shared file specified"));
     m_main->LoadList();
 }

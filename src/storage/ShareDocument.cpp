@@ -35,7 +35,7 @@ QString mergeProblem(const MergeResult& r)
     }
     return {};
 }
-}
+} // namespace
 
 bool ReadDocumentFile(const QString& path, AppState& state, QString* error)
 {
@@ -118,8 +118,9 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
     if (!ReadDocumentFile(documentPath, state, &error))
         return refuse(QStringLiteral("%1: refused: %2").arg(native(documentPath), error));
     if (state.SharedFilePath.isEmpty())
-        return refuse(QStringLiteral("%1: refused: the document has no shared file; choose one in Nimbledesk first")
-                          .arg(native(documentPath)));
+        return refuse(
+            QStringLiteral("%1: refused: the document has no shared file; choose one in Nimbledesk first")
+                .arg(native(documentPath)));
     if (!SameFilePath(state.SharedFilePath, sharedPath))
         return refuse(QStringLiteral("%1: refused: the document shares through %2, not %3")
                           .arg(native(documentPath), native(state.SharedFilePath), native(sharedPath)));
@@ -134,7 +135,8 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
     result.merge = MergeSharedFile(state);
     if (result.merge.status != MergeResult::Merged && result.merge.status != MergeResult::Filled) {
         result.status = ShareDocumentResult::Skipped;
-        result.message = QStringLiteral("%1: not merged: %2").arg(native(sharedPath), mergeProblem(result.merge));
+        result.message
+            = QStringLiteral("%1: not merged: %2").arg(native(sharedPath), mergeProblem(result.merge));
         return result;
     }
     if (!WriteDocumentFile(documentPath, state, &error)) {
@@ -144,10 +146,11 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
         return result;
     }
     result.status = ShareDocumentResult::Merged;
-    result.message = QStringLiteral("%1: merged with %2: %3 items received, %4 withdrawn, %5 in the shared file")
-                         .arg(native(documentPath), native(sharedPath))
-                         .arg(result.merge.added)
-                         .arg(result.merge.removed)
-                         .arg(result.merge.written);
+    result.message
+        = QStringLiteral("%1: merged with %2: %3 items received, %4 withdrawn, %5 in the shared file")
+              .arg(native(documentPath), native(sharedPath))
+              .arg(result.merge.added)
+              .arg(result.merge.removed)
+              .arg(result.merge.written);
     return result;
 }

@@ -13,8 +13,8 @@
 #include "storage/DocumentRecords.h"
 
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
@@ -224,7 +224,7 @@ WriteResult writeLocked(AppState& state)
     result.ok = true;
     return result;
 }
-}
+} // namespace
 
 SharedFileContents ReadSharedFile(const QByteArray& bytes)
 {
@@ -383,9 +383,10 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
         // Nobody else may wait on a message box left open.
         lock.reset();
         result.status = MergeResult::TooNew;
-        ShowMessage(QStringLiteral("The file you are currently sharing was created by a newer version of "
-                                   "Nimbledesk. You must upgrade your version of Nimbledesk in order to share "
-                                   "the file."),
+        ShowMessage(
+            QStringLiteral("The file you are currently sharing was created by a newer version of "
+                           "Nimbledesk. You must upgrade your version of Nimbledesk in order to share "
+                           "the file."),
             vbCritical, QStringLiteral("Sharing error"));
         return result;
     case SharedFileContents::Ok:
@@ -402,8 +403,8 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     if (!ensureFolder)
         ensureFolder = [&stored](const QString& key) { stored.ensure(key); };
     result.added = placeShared(items, contents.items, ensureFolder);
-    result.removed
-        = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
+    result.removed = removeWhere(
+        items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
 
     const WriteResult w = writeLocked(state);
     result.written = w.written;

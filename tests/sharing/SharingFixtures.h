@@ -31,7 +31,8 @@ struct Participant
 
     clsItems& items() { return *state.Items; }
 
-    QString add(const QString& subject, const QString& folder = QStringLiteral("My Folders"), qint16 shared = 0)
+    QString add(
+        const QString& subject, const QString& folder = QStringLiteral("My Folders"), qint16 shared = 0)
     {
         auto it = std::make_unique<clsItem>();
         it->Init(folder);

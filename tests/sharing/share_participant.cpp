@@ -128,7 +128,7 @@ int loop(const QStringList& a)
     std::printf("%s: %d merged, %d busy, %d edits\n", qPrintable(name), merged, busy, edits);
     return 0;
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -138,6 +138,7 @@ int main(int argc, char** argv)
         return hold(args.at(1));
     if ((args.size() == 8 || args.size() == 9) && args.at(0) == QLatin1String("loop"))
         return loop(args.mid(1));
-    std::fprintf(stderr, "usage: share_participant hold SHARED | loop SHARED DOC NAME N SECONDS SEED LOG [PAYLOAD]\n");
+    std::fprintf(
+        stderr, "usage: share_participant hold SHARED | loop SHARED DOC NAME N SECONDS SEED LOG [PAYLOAD]\n");
     return 2;
 }

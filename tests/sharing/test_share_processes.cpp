@@ -118,8 +118,8 @@ private Q_SLOTS:
             QFile::remove(logs.last());
             auto p = std::make_unique<QProcess>();
             p->start(participantBinary(),
-                { QStringLiteral("loop"), m_shared, docs[i], names[i], QStringLiteral("300"), QStringLiteral("25"),
-                    QString::number(1000 + i), logs[i] });
+                { QStringLiteral("loop"), m_shared, docs[i], names[i], QStringLiteral("300"),
+                    QStringLiteral("25"), QString::number(1000 + i), logs[i] });
             QVERIFY(p->waitForStarted());
             procs.push_back(std::move(p));
         }
@@ -246,7 +246,8 @@ private Q_SLOTS:
 
     void toolMergesAClosedDocument()
     {
-        auto incoming = MakeSharedItem(QStringLiteral("5000050000500005000050000"), QStringLiteral("From the team"), 45000.5);
+        auto incoming = MakeSharedItem(
+            QStringLiteral("5000050000500005000050000"), QStringLiteral("From the team"), 45000.5);
         incoming->Project = QStringLiteral("Team folder");
         QVERIFY(WriteBytes(m_shared, SharedImage({ incoming.get() })));
 
@@ -285,10 +286,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("says");
-        QTest::newRow("document open in the program") << QStringLiteral("locked") << 1 << QStringLiteral("running Nimbledesk");
-        QTest::newRow("document shares another file") << QStringLiteral("other") << 1 << QStringLiteral("shares through");
+        QTest::newRow("document open in the program")
+            << QStringLiteral("locked") << 1 << QStringLiteral("running Nimbledesk");
+        QTest::newRow("document shares another file")
+            << QStringLiteral("other") << 1 << QStringLiteral("shares through");
         QTest::newRow("sharing switched off") << QStringLiteral("off") << 1 << QStringLiteral("switched off");
-        QTest::newRow("no shared file chosen") << QStringLiteral("none") << 1 << QStringLiteral("no shared file");
+        QTest::newRow("no shared file chosen")
+            << QStringLiteral("none") << 1 << QStringLiteral("no shared file");
         QTest::newRow("not a document") << QStringLiteral("garbage") << 1 << QStringLiteral("refused");
         QTest::newRow("damaged shared file") << QStringLiteral("damaged") << 3 << QStringLiteral("damaged");
         QTest::newRow("newer shared file") << QStringLiteral("newer") << 3 << QStringLiteral("newer version");

@@ -27,7 +27,7 @@ QByteArray le32(qint32 v)
     qToLittleEndian(v, b.data());
     return b;
 }
-}
+} // namespace
 
 class TestSharedFile : public QObject
 {
@@ -39,8 +39,10 @@ class TestSharedFile : public QObject
     // A valid file of two items, and the byte where the second record starts.
     QByteArray twoItems(qint64* secondAt = nullptr)
     {
-        auto a = MakeSharedItem(QStringLiteral("1000010000100001000010000"), QStringLiteral("First"), 45000.5);
-        auto b = MakeSharedItem(QStringLiteral("2000020000200002000020000"), QStringLiteral("Second"), 45000.75);
+        auto a
+            = MakeSharedItem(QStringLiteral("1000010000100001000010000"), QStringLiteral("First"), 45000.5);
+        auto b
+            = MakeSharedItem(QStringLiteral("2000020000200002000020000"), QStringLiteral("Second"), 45000.75);
         if (secondAt)
             *secondAt = SharedImage({ a.get() }).size();
         return SharedImage({ a.get(), b.get() });
@@ -107,7 +109,8 @@ private Q_SLOTS:
     {
         QFETCH(int, version);
         const qint16 v = qint16(version);
-        auto it = MakeSharedItem(QStringLiteral("3000030000300003000030000"), QStringLiteral("Old"), 40000.25);
+        auto it
+            = MakeSharedItem(QStringLiteral("3000030000300003000030000"), QStringLiteral("Old"), 40000.25);
         it->priority = QStringLiteral("Note");
         it->Project = QStringLiteral("Any Folder");
         it->RepeatType = QStringLiteral("Bi-Weekly");
@@ -177,7 +180,8 @@ private Q_SLOTS:
         Participant p(m_shared);
         const QString inFile = p.add(QStringLiteral("Shared"), QStringLiteral("My Folders"), SharedInFile);
         const QString marked = p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
-        const QString gone = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString gone
+            = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
         const double lastShare = p.state.LastShareTime;
 
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -278,7 +282,8 @@ private Q_SLOTS:
         // a reader that had it open still sees it whole.
         QCOMPARE(old.readAll(), bytes);
         QCOMPARE(ViewSharedFile(m_shared).keys.size(), 3);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Team.nbs") });
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("Team.nbs") });
     }
 
     void failedWriteKeepsWithdrawalsAndMarks()
@@ -288,7 +293,8 @@ private Q_SLOTS:
         Participant p(m_shared);
         const QString marked = p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
         p.find(marked)->RichString = QString(200000, QLatin1Char('x'));
-        const QString gone = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString gone
+            = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
         const double lastShare = p.state.LastShareTime;
 
         // A full disk: no file may grow past 16 KB while the merge writes.
@@ -307,7 +313,8 @@ private Q_SLOTS:
         QCOMPARE(p.find(marked)->ItemShared, qint16(SharedMarked));
         QCOMPARE(p.find(gone)->ItemShared, qint16(SharedWithdrawn));
         QCOMPARE(p.state.LastShareTime, lastShare);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Team.nbs") });
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("Team.nbs") });
 
         // The next merge completes what this one could not.
         QCOMPARE(p.merge().status, MergeResult::Merged);
@@ -335,7 +342,8 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(m_shared, twoItems()));
         Participant p(m_shared);
         const QString marked = p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
-        const QString gone = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString gone
+            = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
         p.state.Idle = true;
         const WriteResult w = WriteSharedFile(p.state);
         QVERIFY(w.ok);

@@ -76,7 +76,9 @@ private Q_SLOTS:
         hooks.EnsureFolder = [&asked](const QString& key) { asked.append(key); };
         QCOMPARE(c.merge(hooks).status, MergeResult::Merged);
         asked.sort();
-        QCOMPARE(asked, (QStringList { QStringLiteral("All Folders"), QStringLiteral("Existing"), QStringLiteral("Projects") }));
+        QCOMPARE(asked,
+            (QStringList {
+                QStringLiteral("All Folders"), QStringLiteral("Existing"), QStringLiteral("Projects") }));
         QVERIFY(c.state.Settings.folders.empty());
     }
 
@@ -86,13 +88,17 @@ private Q_SLOTS:
         QTest::addColumn<qint16>("localState");
         QTest::addColumn<QString>("expected"); // "file", "local" or "" (gone)
 
-        QTest::newRow("file copy a second later wins") << 1.0 << qint16(SharedInFile) << QStringLiteral("file");
-        QTest::newRow("file copy an hour later wins") << 3600.0 << qint16(SharedInFile) << QStringLiteral("file");
+        QTest::newRow("file copy a second later wins")
+            << 1.0 << qint16(SharedInFile) << QStringLiteral("file");
+        QTest::newRow("file copy an hour later wins")
+            << 3600.0 << qint16(SharedInFile) << QStringLiteral("file");
         QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << QStringLiteral("local");
         QTest::newRow("equal times keep local") << 0.0 << qint16(SharedInFile) << QStringLiteral("local");
         QTest::newRow("same second keeps local") << 0.4 << qint16(SharedInFile) << QStringLiteral("local");
-        QTest::newRow("newer copy beats a private local copy") << 5.0 << qint16(SharedPrivate) << QStringLiteral("file");
-        QTest::newRow("newer local marked copy stays") << -5.0 << qint16(SharedMarked) << QStringLiteral("local");
+        QTest::newRow("newer copy beats a private local copy")
+            << 5.0 << qint16(SharedPrivate) << QStringLiteral("file");
+        QTest::newRow("newer local marked copy stays")
+            << -5.0 << qint16(SharedMarked) << QStringLiteral("local");
         QTest::newRow("withdrawal beats a newer copy") << 3600.0 << qint16(SharedWithdrawn) << QString();
     }
 
@@ -185,7 +191,8 @@ private Q_SLOTS:
         SharedFileContents c = ReadSharedFile(SharedImage(raw));
         int added = 0;
         for (auto& it : c.items)
-            added += AddShared(single.items(), std::move(it), [&](const QString& f) { askedSingly.append(f); });
+            added
+                += AddShared(single.items(), std::move(it), [&](const QString& f) { askedSingly.append(f); });
         QCOMPARE(merged.added, added);
         QCOMPARE(asked, askedSingly);
 
@@ -309,7 +316,8 @@ private Q_SLOTS:
         Participant a(m_shared);
         const QString marked = a.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
         const QString inFile = a.add(QStringLiteral("In file"), QStringLiteral("My Folders"), SharedInFile);
-        const QString gone = a.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString gone
+            = a.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
         const QString own = a.add(QStringLiteral("Private"));
         const double lastShare = a.state.LastShareTime;
 
@@ -338,7 +346,8 @@ private Q_SLOTS:
 
         // The other file holds an older copy of X.
         const QString other = QDir(m_dir.path()).filePath(QStringLiteral("Other.nbs"));
-        auto old = MakeSharedItem(x, QStringLiteral("The other file's copy"), DateToDouble(QDate(2000, 1, 1)));
+        auto old
+            = MakeSharedItem(x, QStringLiteral("The other file's copy"), DateToDouble(QDate(2000, 1, 1)));
         QVERIFY(WriteBytes(other, SharedImage({ old.get() })));
 
         // Without choosing, the newer local copy would stay.
@@ -384,13 +393,15 @@ private Q_SLOTS:
         QFETCH(int, windows);
         QFETCH(bool, idle);
         QFETCH(bool, hasFile);
-        auto other = MakeSharedItem(QStringLiteral("9999988888777776666655555"), QStringLiteral("Incoming"), base());
+        auto other
+            = MakeSharedItem(QStringLiteral("9999988888777776666655555"), QStringLiteral("Incoming"), base());
         const QByteArray bytes = SharedImage({ other.get() });
         QVERIFY(WriteBytes(m_shared, bytes));
 
         Participant p(hasFile ? m_shared : QString());
         const QString marked = p.add(QStringLiteral("Marked"), QStringLiteral("My Folders"), SharedMarked);
-        const QString gone = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
+        const QString gone
+            = p.add(QStringLiteral("Withdrawn"), QStringLiteral("My Folders"), SharedWithdrawn);
         p.state.OpenItemWindows = qint16(windows);
         p.state.Idle = idle;
         int statusCalls = 0;
@@ -529,8 +540,9 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList { QStringLiteral("Sharing error"), QStringLiteral("Sharing error") }));
         QCOMPARE(styles.first(), int(vbCritical));
         QCOMPARE(prompt,
-            QStringLiteral("The file you are currently sharing was created by a newer version of Nimbledesk. You "
-                           "must upgrade your version of Nimbledesk in order to share the file."));
+            QStringLiteral(
+                "The file you are currently sharing was created by a newer version of Nimbledesk. You "
+                "must upgrade your version of Nimbledesk in order to share the file."));
         QVERIFY(lockFreeWhileShown);
         QCOMPARE(ReadBytes(m_shared), bytes);
         QCOMPARE(p.keysWithState(SharedMarked).size(), 1);

@@ -30,7 +30,8 @@ class TestSharingCommands : public QObject
 
     SharingCommands& sharing() { return *m_main->findChild<SharingCommands*>(); }
 
-    QString addItem(const QString& subject, qint16 shared, const QString& folder = QStringLiteral("My Folders"))
+    QString addItem(
+        const QString& subject, qint16 shared, const QString& folder = QStringLiteral("My Folders"))
     {
         auto it = std::make_unique<clsItem>();
         it->Init(folder);
@@ -50,7 +51,8 @@ class TestSharingCommands : public QObject
     // A file another participant wrote, holding one item in folder "Team".
     QString writeTeamFile(double itemDate = 45000.5)
     {
-        auto other = MakeSharedItem(QStringLiteral("7000070000700007000070000"), QStringLiteral("From the team"), itemDate);
+        auto other = MakeSharedItem(
+            QStringLiteral("7000070000700007000070000"), QStringLiteral("From the team"), itemDate);
         other->Project = QStringLiteral("Team");
         WriteBytes(m_shared, SharedImage({ other.get() }));
         return other->ItemKey;
@@ -99,7 +101,8 @@ private Q_SLOTS:
     void menusAndTimerAreInPlace()
     {
         QVERIFY(m_main->findChild<SharingCommands*>());
-        for (QAction* a : { m_main->mnuFileCreateShared, m_main->mnuFileChooseShared, m_main->mnuFileSynchronize })
+        for (QAction* a :
+            { m_main->mnuFileCreateShared, m_main->mnuFileChooseShared, m_main->mnuFileSynchronize })
             QVERIFY(a->isEnabled());
         QCOMPARE(m_main->mnuFileCreateShared->text(), QStringLiteral("Create Shared File..."));
         QCOMPARE(m_main->mnuFileChooseShared->text(), QStringLiteral("Choose Shared File..."));
@@ -289,7 +292,8 @@ private Q_SLOTS:
         QCOMPARE(App().Items->count(), merges ? 1 : 0);
         QCOMPARE(box.shown.size(), warns ? 1 : 0);
         if (warns) {
-            QCOMPARE(box.shown[0].prompt, QStringLiteral("You must create or choose a shared file in order to use sharing"));
+            QCOMPARE(box.shown[0].prompt,
+                QStringLiteral("You must create or choose a shared file in order to use sharing"));
             QCOMPARE(box.shown[0].title, QStringLiteral("Sharing Warning - No shared file specified"));
             QCOMPARE(box.shown[0].style, int(vbExclamation));
         }
