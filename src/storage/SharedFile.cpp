@@ -12,6 +12,7 @@
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -180,36 +181,40 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
 }
 
 // The rewrite itself; the caller holds the lock. The document changes only
-// once the new file has replaced the old one.
-WriteResult writeLocked(AppState& state)
+// once the new file has replaced the old one. When the file already holds
+// exactly these bytes it is left as it is: participants that have nothing
+// new do not rewrite the file on the network at every merge.
+WriteResult writeLocked(AppState& state, const QByteArray* current = nullptr)
 {
     WriteResult result;
     clsItems& items = *state.Items;
-    QSaveFile file(state.SharedFilePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.errorNumber = file.error();
-        result.error = file.errorString();
-        return result;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        WriteSharedItems(buffer, items);
     }
-    QString error;
-    if (!WriteSharedItems(file, items, &error)) {
-        file.cancelWriting();
-        result.errorNumber = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-        result.error = error;
-        return result;
-    }
-    // On the disk before the rename, so that a power cut cannot leave the
-    // new name pointing at an empty file.
-    if (!file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        result.errorNumber = QFileDevice::WriteError;
-        result.error = file.errorString();
-        return result;
-    }
-    if (!file.commit()) {
-        result.errorNumber = file.error();
-        result.error = file.errorString();
-        return result;
+    if (!current || *current != bytes) {
+        QSaveFile file(state.SharedFilePath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            result.errorNumber = file.error();
+            result.error = file.errorString();
+            return result;
+        }
+        // On the disk before the rename, so that a power cut cannot leave
+        // the new name pointing at an empty file.
+        if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+            result.errorNumber
+                = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
+            result.error = file.errorString();
+            file.cancelWriting();
+            return result;
+        }
+        if (!file.commit()) {
+            result.errorNumber = file.error();
+            result.error = file.errorString();
+            return result;
+        }
     }
 
     removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
@@ -406,7 +411,7 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     result.removed = removeWhere(
         items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
 
-    const WriteResult w = writeLocked(state);
+    const WriteResult w = writeLocked(state, &bytes);
     result.written = w.written;
     if (!w.ok) {
         result.status = MergeResult::Failed;

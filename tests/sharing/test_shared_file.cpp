@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray le16(qint16 v)
@@ -284,6 +285,34 @@ private Q_SLOTS:
         QCOMPARE(ViewSharedFile(m_shared).keys.size(), 3);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList { QStringLiteral("Team.nbs") });
+    }
+
+    void mergeWithNothingNewLeavesTheFile()
+    {
+        Participant a(m_shared), b(m_shared);
+        a.add(QStringLiteral("Shared"), QStringLiteral("My Folders"), SharedMarked);
+        a.merge();
+        b.merge();
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(m_shared).constData(), &before), 0);
+        Clock::advance(300);
+        QCOMPARE(a.merge().status, MergeResult::Merged);
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+        QCOMPARE(b.state.LastShareTime, Clock::nowDouble());
+        struct stat after
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(m_shared).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+
+        // A change is written.
+        b.edit(b.items().Item(1)->ItemKey, QStringLiteral("Edited"));
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+        QCOMPARE(::stat(QFile::encodeName(m_shared).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(ViewSharedFile(m_shared).subjects, QStringList { QStringLiteral("Edited") });
     }
 
     void failedWriteKeepsWithdrawalsAndMarks()
