@@ -106,9 +106,11 @@ private Q_SLOTS:
         browser.webList->setEditText(QStringLiteral("nimbledesk.invalid/other"));
         QTest::keyClick(browser.webList->lineEdit(), Qt::Key_Return);
         QCOMPARE(browser.webList->currentText(), QStringLiteral("http://nimbledesk.invalid/other"));
-        QTRY_COMPARE(started.count(), 2);
+        // A failing host may finish before Chromium reports the start, so
+        // follow the address instead; a second navigation would show as a third start.
+        QTRY_COMPARE(browser.WebBrowser1->url(), QUrl(QStringLiteral("http://nimbledesk.invalid/other")));
         QTest::qWait(200);
-        QCOMPARE(started.count(), 2);
+        QVERIFY(started.count() <= 2);
         browser.WebBrowser1->stop();
     }
 
