@@ -57,6 +57,11 @@ frmMain::~frmMain()
     delete m_tray.data();
 }
 
+frmTray* frmMain::Tray() const
+{
+    return m_tray.data();
+}
+
 DocumentIO& frmMain::documentIO()
 {
     static DocumentIO io;

@@ -74,7 +74,7 @@ public:
     void StoreSettings();
     void ApplySettings();
 
-    frmTray* Tray() const { return m_tray.data(); }
+    frmTray* Tray() const;
     static bool TrayAvailable();
     // Tests decide whether the desktop has a notification area.
     static void OverrideTrayAvailable(int available); // -1 ask the desktop, 0 no, 1 yes

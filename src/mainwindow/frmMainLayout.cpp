@@ -314,10 +314,8 @@ void frmMain::tmrCaptions_Timer()
         if (a->objectName() == QLatin1String("Share"))
             a->setVisible(share);
     }
-    for (const char* name : { "mnuItemsShare", "mnuFunctionsShare" }) {
-        if (QAction* a = findChild<QAction*>(QLatin1String(name)))
-            a->setVisible(share);
-    }
+    if (QAction* a = findChild<QAction*>(QStringLiteral("mnuItemsShare")))
+        a->setVisible(share);
 
     const QColor text = App().OpenItemWindows > 0 ? QColor(128, 128, 128) : QColor(Qt::white);
     for (ClickLabel* l : { lblFolderAdd, lblFolderRename, lblFolderDelete }) {

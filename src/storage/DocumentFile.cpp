@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+
+#include <unistd.h>
 #include <QSet>
 
 namespace {
@@ -544,6 +546,13 @@ bool SaveDocument(const QString& path)
     if (!WriteDocument(file, App(), &error)) {
         file.cancelWriting();
         return fail(error);
+    }
+    // On the disk before the rename: a power cut must not leave the document
+    // name pointing at a file whose blocks never arrived.
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
     }
     if (!file.commit())
         return fail(file.errorString());
