@@ -1,11 +1,10 @@
 #include "app/ModalBox.h"
 #include "app/modApplication.h"
+#include "integration/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QStringList>
-
-#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
@@ -15,10 +14,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
-    // Chromium refuses to run as root with its sandbox; only then is it off.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngineEnvironment();
 
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
