@@ -164,10 +164,10 @@ void frmEdit::BuildToolbar()
     Toolbar1->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, Toolbar1);
 
-    for (const ButtonSpec& spec : kButtons) {
-        const QString key = QLatin1String(spec.key);
+    for (const ButtonSpec& button : kButtons) {
+        const QString key = QLatin1String(button.key);
         QAction* action = nullptr;
-        switch (spec.kind) {
+        switch (button.kind) {
         case ButtonSpec::Separator:
             action = Toolbar1->addSeparator();
             break;
@@ -200,10 +200,10 @@ void frmEdit::BuildToolbar()
             break;
         }
         default:
-            action = Toolbar1->addAction(EditorIcons::toolbar(spec.picture), QString());
-            action->setToolTip(QLatin1String(spec.tip));
-            action->setCheckable(spec.kind == ButtonSpec::Toggle);
-            action->setEnabled(spec.enabled);
+            action = Toolbar1->addAction(EditorIcons::toolbar(button.picture), QString());
+            action->setToolTip(QLatin1String(button.tip));
+            action->setCheckable(button.kind == ButtonSpec::Toggle);
+            action->setEnabled(button.enabled);
             break;
         }
         action->setObjectName(QStringLiteral("tb") + key);

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-struct Spec
+struct ItemShape
 {
     int done = 0;
     int hasDate = 0;
@@ -22,7 +22,7 @@ struct Spec
     QString subject;
 };
 
-std::unique_ptr<clsItem> make(const Spec& s, const QString& key = QString())
+std::unique_ptr<clsItem> make(const ItemShape& s, const QString& key = QString())
 {
     auto it = std::make_unique<clsItem>();
     it->Done = static_cast<qint16>(s.done);
@@ -272,7 +272,7 @@ void TestItems::ordering()
 
 void TestItems::equalItemsAddBeforeFileAfter()
 {
-    const Spec same { 0, 1, at(2003, 3, 1, 10), QStringLiteral("Task"), QStringLiteral("Same") };
+    const ItemShape same { 0, 1, at(2003, 3, 1, 10), QStringLiteral("Task"), QStringLiteral("Same") };
     clsItems items;
     items.Add(make({ 0, 1, at(2003, 2, 1), QStringLiteral("Task"), QStringLiteral("earlier") }, QStringLiteral("e")));
     items.Add(make(same, QStringLiteral("1")));
