@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 
 #include "app/FormRegistry.h"
@@ -162,17 +163,8 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
-        Clock::setNow(kNow);
-        ResetDocument();
-        App().Settings = DocumentSettings();
-        App().OpenItemWindows = 0;
-        App().Starting = false;
-        m_main = std::make_unique<frmMain>();
-        App().Running = true;
-        App().Idle = true;
-        m_main->LoadList();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = OpenTestMainWindow(kNow);
+        QVERIFY(m_main->isVisible());
         m_urls.clear();
         m_openResult = true;
         SetShellOpener([this](const QUrl& url) {

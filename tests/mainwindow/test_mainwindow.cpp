@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 
 #include "app/core/modDates.h"
@@ -96,17 +97,8 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
-        Clock::setNow(kNow);
-        ResetDocument();
-        App().Settings = DocumentSettings();
-        App().OpenItemWindows = 0;
-        App().Starting = false;
-        m_main = std::make_unique<frmMain>();
-        App().Running = true;
-        App().Idle = true;
-        m_main->LoadList();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = OpenTestMainWindow(kNow);
+        QVERIFY(m_main->isVisible());
     }
     void cleanup()
     {

@@ -2,6 +2,7 @@
 // Shared File..." and "Share My Items".
 
 #include "SharingFixtures.h"
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 
 #include "integration/frmTray.h"
@@ -69,15 +70,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TempDataHome>();
         m_shared = QDir(m_home->path()).filePath(QStringLiteral("Team.nbs"));
-        Clock::setNow(kNow);
-        ResetDocument();
-        App().Settings = DocumentSettings();
-        App().OpenItemWindows = 0;
-        App().Starting = false;
-        m_main = std::make_unique<frmMain>();
-        App().Running = true;
-        App().Idle = true;
-        m_main->LoadList();
+        m_main = OpenTestMainWindow(kNow, false);
         m_requests.clear();
         m_idleInDialog.clear();
         m_answer.clear();
