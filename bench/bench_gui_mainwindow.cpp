@@ -10,6 +10,7 @@
 #include "mainwindow/ItemListModel.h"
 #include "mainwindow/frmMain.h"
 #include "model/ItemVocabulary.h"
+#include "model/RtfText.h"
 #include "model/clsItems.h"
 
 #include <QApplication>
@@ -75,10 +76,11 @@ void fillDocument(frmMain& w)
         it->HasDate = static_cast<qint16>(rng.bounded(10) < 6 ? 1 : 0);
         it->DateStart = today + rng.bounded(800) - 300 + rng.bounded(24) / 24.0;
         if (rng.bounded(10) < 3)
-            it->RichString = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Notes about the %1 with "
-                                            "\\b several\\b0  words of text and a number %2.\\par}")
-                                 .arg(QLatin1String(words[rng.bounded(12)]))
-                                 .arg(i);
+            it->RichString
+                = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Notes about the %1 with "
+                                 "\\b several\\b0  words of text and a number %2.\\par}")
+                      .arg(QLatin1String(words[rng.bounded(12)]))
+                      .arg(i);
         if (i % 8 == 7 || rng.bounded(20) == 0) {
             it->ContactName = QStringLiteral("Person %1").arg(i);
             it->ContactPhoneWork = QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
@@ -98,7 +100,7 @@ void fillDocument(frmMain& w)
         App().Items->Append(std::move(it));
     w.ApplySettings();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -133,15 +135,12 @@ int main(int argc, char** argv)
     std::printf("%d items in %d folders; baseline (one plain pass over the items): %.3f ms\n", items.count(),
         w.Folders().count() - 3, base);
     std::printf("%-34s %10s %10s\n", "operation", "median ms", "x base");
-    auto report = [base](const char* what, double ms) {
-        std::printf("%-34s %10.3f %10.1f\n", what, ms, ms / base);
-    };
+    auto report
+        = [base](const char* what, double ms) { std::printf("%-34s %10.3f %10.1f\n", what, ms, ms / base); };
 
     for (int v = ViewFolder; v <= ViewCalendar; ++v) {
         w.lblView_Click(v);
-        const double ms = medianMs([&] {
-            w.LoadList();
-        });
+        const double ms = medianMs([&] { w.LoadList(); });
         const QByteArray name = QStringLiteral("LoadList %1 (%2 rows)")
                                     .arg(ViewName(v))
                                     .arg(w.ListModel->rowCount())
@@ -154,7 +153,8 @@ int main(int argc, char** argv)
     report("LoadList Folder, progress window", medianMs([&] { w.LoadList(); }, 5));
     w.ProgressDelayMs = delay;
 
-    // The first filter pass reads every item's notes once; later ones use the cache.
+    // Switching the filter on makes the folded copies of every item's texts,
+    // notes included; keystrokes then only search them.
     int letter = 0;
     const QString typed = QStringLiteral("meeting");
     auto keystroke = [&] {
@@ -162,21 +162,53 @@ int main(int argc, char** argv)
         ++letter;
         w.tmrFilter_Timer();
     };
-    w.mnuOptionsFilter->trigger();
+    {
+        QElapsedTimer t;
+        t.start();
+        items.PrepareSearchText();
+        report("making the search copies", t.nsecsElapsed() / 1e6);
+        t.start();
+        qint64 chars = 0;
+        for (int i = 1; i <= items.count(); ++i)
+            chars += RtfToPlainText(items.Item(i)->RichString).size();
+        report("  of which parsing the notes", t.nsecsElapsed() / 1e6);
+        t.start();
+        w.mnuOptionsFilter->trigger();
+        report("filter on", t.nsecsElapsed() / 1e6);
+        sink = sink + chars;
+    }
     {
         QElapsedTimer t;
         t.start();
         keystroke();
-        report("filter keystroke, first (cold)", t.nsecsElapsed() / 1e6);
+        report("filter keystroke, first", t.nsecsElapsed() / 1e6);
     }
     report("filter keystroke reload", medianMs(keystroke));
     std::printf("  (filter shows %d rows)\n", w.ListModel->rowCount());
+    // Edited items get fresh copies during the next search.
+    {
+        std::vector<double> ms;
+        for (int r = 0; r < kRuns; ++r) {
+            for (int k = 0; k < 100; ++k) {
+                std::unique_ptr<clsItem> it = items.Remove(1 + (r * 100 + k) * 997 % items.count());
+                it->ContactCity = QStringLiteral("Edited %1").arg(k);
+                items.Add(std::move(it));
+            }
+            QElapsedTimer t;
+            t.start();
+            keystroke();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        report("filter keystroke after 100 edits", ms[ms.size() / 2]);
+    }
     w.mnuOptionsFilter->trigger();
 
     // The view rules alone, without the list: what a load costs beyond them.
-    const ViewContext plain = MakeViewContext(ViewFolder, w.Folders(), false, false, QString(), Clock::todayDouble());
-    const ViewContext filtered
-        = MakeViewContext(ViewFolder, w.Folders(), false, true, QStringLiteral("meeting"), Clock::todayDouble());
+    const ViewContext plain
+        = MakeViewContext(ViewFolder, w.Folders(), false, false, QString(), Clock::todayDouble());
+    const ViewContext filtered = MakeViewContext(
+        ViewFolder, w.Folders(), false, true, QStringLiteral("meeting"), Clock::todayDouble());
     report("rules only, Folder view", medianMs([&] { ApplyView(items, plain); }));
     report("rules only, Folder view filtered", medianMs([&] { ApplyView(items, filtered); }));
     w.LoadList();

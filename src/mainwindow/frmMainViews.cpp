@@ -249,6 +249,11 @@ void frmMain::filterToggled(bool on)
     if (on) {
         TextFilter->setFocus();
         TextFilter->selectAll();
+        if (App().Items) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            App().Items->PrepareSearchText();
+            QApplication::restoreOverrideCursor();
+        }
     }
     LoadList();
 }

@@ -4,6 +4,7 @@
 #include "app/core/modDates.h"
 #include "model/FolderNodes.h"
 #include "model/ItemVocabulary.h"
+#include "model/SearchText.h"
 #include "model/clsItem.h"
 #include "model/clsItems.h"
 
@@ -36,7 +37,7 @@ QString minutesText(int seconds)
     const int n = seconds / 60;
     return n == 1 ? QStringLiteral("1 minute") : QString::number(n) + QStringLiteral(" minutes");
 }
-}
+} // namespace
 
 QString ViewName(int view)
 {
@@ -209,20 +210,14 @@ bool SetIsWebVisible(clsItem& item, const ViewContext& ctx)
     return hide(item);
 }
 
-namespace {
-inline char16_t folded(char16_t c)
+TextFinder::TextFinder(const QString& text)
+    : m_pattern(SearchText::folded(text))
 {
-    if (c < 128)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    return QChar::toCaseFolded(c);
-}
 }
 
-TextFinder::TextFinder(const QString& text)
+bool TextFinder::canUseSlices() const
 {
-    m_pattern.reserve(text.size());
-    for (QChar c : text)
-        m_pattern.append(QChar(folded(c.unicode())));
+    return !m_pattern.contains(QChar(SearchText::kSeparator));
 }
 
 bool TextFinder::foundIn(QStringView haystack) const
@@ -237,10 +232,10 @@ bool TextFinder::foundIn(QStringView haystack) const
     const char16_t* h = haystack.utf16();
     const char16_t first = p[0];
     for (qsizetype i = 0; i + m <= n; ++i) {
-        if (folded(h[i]) != first)
+        if (SearchText::fold(h[i]) != first)
             continue;
         qsizetype j = 1;
-        while (j < m && folded(h[i + j]) == p[j])
+        while (j < m && SearchText::fold(h[i + j]) == p[j])
             ++j;
         if (j == m)
             return true;
@@ -252,11 +247,7 @@ bool IsFilterMatch(const clsItem& item, const TextFinder& finder)
 {
     if (finder.isEmpty())
         return true;
-    for (const QString* f : { &item.subject, &item.ContactName, &item.ContactStreet, &item.ContactCity,
-             &item.ContactState, &item.ContactZip, &item.ContactPhoneHome, &item.ContactPhoneWork,
-             &item.ContactPhoneAlt, &item.ContactPhoneFax, &item.ContactPhoneCell, &item.ContactPhonePager,
-             &item.ContactEmailHome, &item.ContactEmailWork, &item.ContactEmailAlt, &item.WebURL,
-             &item.WebUsername, &item.WebPassword }) {
+    for (const QString* f : SearchedFields(item)) {
         if (!f->isEmpty() && finder.foundIn(*f))
             return true;
     }
@@ -285,7 +276,7 @@ bool visibleByView(clsItem& item, const ViewContext& ctx)
         return SetIsNormalVisible(item, ctx);
     }
 }
-}
+} // namespace
 
 bool SetIsVisible(clsItem& item, const ViewContext& ctx)
 {
@@ -299,10 +290,17 @@ int ApplyView(clsItems& items, const ViewContext& ctx, const std::function<void(
     const int n = items.count();
     const bool filtering = ctx.filtering();
     const TextFinder finder(filtering ? ctx.filterText : QString());
+    // One scan of the folded copies marks the matching items, unless the
+    // text holds their field separator.
+    SearchText* slices = filtering && finder.canUseSlices() ? &items.searchText() : nullptr;
+    const quint32 mark = slices ? slices->markMatches(finder.pattern()) : 0;
+    auto matches = [&](const clsItem& item) {
+        return slices ? slices->matches(item, mark, finder.pattern()) : IsFilterMatch(item, finder);
+    };
     int visible = 0;
     for (int i = 1; i <= n; ++i) {
         clsItem& item = *items.Item(i);
-        if (visibleByView(item, ctx) && filtering && !IsFilterMatch(item, finder))
+        if (visibleByView(item, ctx) && filtering && !matches(item))
             hide(item);
         if (shown(item))
             ++visible;
@@ -430,7 +428,8 @@ QString ListCellText(const clsItem& item, ListLayout layout, int column)
         if (column == 4)
             return GetDateText(item.DateStart, item.xDuration, item.hasTime);
         if (column == 5)
-            return item.hasTime == 1 ? GetTimeText(item.DateStart, item.xDuration, item.hasTime) : QStringLiteral(" ");
+            return item.hasTime == 1 ? GetTimeText(item.DateStart, item.xDuration, item.hasTime)
+                                     : QStringLiteral(" ");
         break;
     case ListLayout::Contacts: {
         const QString* fields[] = { &item.ContactName, &item.ContactPhoneHome, &item.ContactPhoneWork,

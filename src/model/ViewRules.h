@@ -70,6 +70,10 @@ public:
     explicit TextFinder(const QString& text);
     bool isEmpty() const { return m_pattern.isEmpty(); }
     bool foundIn(QStringView haystack) const;
+    // The text, case-folded.
+    const QString& pattern() const { return m_pattern; }
+    // False when the pattern holds the separator of a SearchText's fields.
+    bool canUseSlices() const;
 
 private:
     QString m_pattern; // case-folded

@@ -86,6 +86,7 @@ public:
 
 private:
     friend class clsItems;
+    friend class SearchText;
     // Position last assigned by the owning collection (1-based); checked
     // against the collection before use, so it may be stale.
     mutable int m_position = 0;
@@ -94,6 +95,11 @@ private:
     mutable QString m_plainSource;
     mutable QString m_plainText;
     mutable bool m_plainValid = false;
+    // This item's slice of a SearchText: valid while the generation is that
+    // object's current one. The mark is that of the last search it matched.
+    mutable quint32 m_searchGeneration = 0;
+    mutable quint32 m_searchMark = 0;
+    mutable qsizetype m_searchSlice = 0;
 };
 
 // Copies every field of record2 into record1, the key included; record1 gets

@@ -35,7 +35,7 @@ int compareDates(double a, double b)
         return va < vb ? -1 : 1;
     return 0;
 }
-}
+} // namespace
 
 clsItems::clsItems() = default;
 
@@ -334,7 +334,8 @@ int clsItems::Append(std::unique_ptr<clsItem> anItem)
         return -1;
     // No comparison here: loading stays linear; the order is checked once,
     // at the next sorted insertion.
-    return insertAt(count(), std::move(anItem), true, count() == 0 ? OrderUpdate::StaysSorted : OrderUpdate::Unknown);
+    return insertAt(
+        count(), std::move(anItem), true, count() == 0 ? OrderUpdate::StaysSorted : OrderUpdate::Unknown);
 }
 
 std::unique_ptr<clsItem> clsItems::Remove(int index)
@@ -361,6 +362,7 @@ std::unique_ptr<clsItem> clsItems::Remove(int index)
     std::unique_ptr<clsItem> taken = std::move(mItems[static_cast<size_t>(pos0)]);
     mItems.erase(mItems.begin() + pos0);
     unindexKey(item);
+    m_search.release(*item);
     item->m_position = 0;
     m_posValidBelow = std::min(m_posValidBelow, pos0);
 
@@ -379,6 +381,18 @@ std::unique_ptr<clsItem> clsItems::Remove(int index)
     for (clsItemsObserver* o : observers)
         o->itemRemoved(index, row);
     return taken;
+}
+
+SearchText& clsItems::searchText()
+{
+    m_search.compactIfWasteful(mItems);
+    return m_search;
+}
+
+void clsItems::PrepareSearchText()
+{
+    m_search.compactIfWasteful(mItems);
+    m_search.prepare(mItems);
 }
 
 void clsItems::addObserver(clsItemsObserver* observer)

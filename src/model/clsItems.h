@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SearchText.h"
 #include "model/clsItem.h"
 
 #include <QMultiHash>
@@ -35,8 +36,8 @@ public:
 };
 
 // The document's items, always kept in display order (CompareRecords). Every
-// change to an item's sort keys or key is made by taking it out (Remove) and
-// adding it again (Add). An item belongs to exactly one owner: Remove hands
+// change to an item's sort keys, key or searched texts is made by taking it
+// out (Remove) and adding it again (Add). An item belongs to exactly one owner: Remove hands
 // ownership to the caller.
 class clsItems
 {
@@ -85,6 +86,12 @@ public:
     // (loading the list): the row mapping is cached.
     void VisibilityChanged();
 
+    // Folded copies of the items' searched texts, for the filter.
+    SearchText& searchText();
+    // Makes the copies items lack now, so that the first search is as quick
+    // as the rest.
+    void PrepareSearchText();
+
     void addObserver(clsItemsObserver* observer);
     void removeObserver(clsItemsObserver* observer);
 
@@ -111,6 +118,7 @@ private:
 
     std::vector<std::unique_ptr<clsItem>> mItems;
     std::vector<clsItemsObserver*> m_observers;
+    SearchText m_search;
 
     // Key index: item pointers by key. Positions live in the items and are
     // refreshed lazily from m_posValidBelow on.

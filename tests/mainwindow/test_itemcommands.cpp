@@ -1055,12 +1055,17 @@ private Q_SLOTS:
         auto* editor = qobject_cast<QLineEdit*>(w.ListView1->indexWidget(cell));
         QVERIFY(editor);
         editor->setText(QStringLiteral("b renamed"));
-        // Meanwhile an item sorting first arrives.
+        // Meanwhile an item sorting first arrives and takes the selection:
+        // the editor hands over its text as it closes, while the edited item
+        // has moved to the second position.
         clsItem* other = addItem(QStringLiteral("a newcomer"), QString(kKindCritical));
         QCOMPARE(App().Items->Item(1), other);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!w.ListView1->indexWidget(w.ListModel->index(1, kColumnSubject)));
         QTest::qWait(0);
-        QCOMPARE(App().Items->Item(App().Items->FindByKey(key))->subject, QStringLiteral("b renamed"));
+        const int edited = App().Items->FindByKey(key);
+        QCOMPARE(edited, 2);
+        QCOMPARE(App().Items->Item(edited)->subject, QStringLiteral("b renamed"));
+        QCOMPARE(App().Items->Item(1), other);
         QCOMPARE(other->subject, QStringLiteral("a newcomer"));
     }
 

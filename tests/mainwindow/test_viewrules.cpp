@@ -6,6 +6,7 @@
 #include "model/ViewRules.h"
 #include "model/clsItems.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -59,7 +60,7 @@ QString rtf(const QString& body)
 {
     return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + body + QStringLiteral("\\par}");
 }
-}
+} // namespace
 
 class TestViewRules : public QObject
 {
@@ -115,7 +116,8 @@ private Q_SLOTS:
         QTest::newRow("folder hides done") << int(ViewFolder) << "Task" << 1 << "" << false;
         QTest::newRow("done shows done") << int(ViewDone) << "Task" << 1 << "" << true;
         QTest::newRow("done hides open") << int(ViewDone) << "Task" << 0 << "" << false;
-        QTest::newRow("contacts: task with only a pager") << int(ViewContacts) << "Task" << 0 << "pager" << true;
+        QTest::newRow("contacts: task with only a pager")
+            << int(ViewContacts) << "Task" << 0 << "pager" << true;
         QTest::newRow("contacts: plain task") << int(ViewContacts) << "Task" << 0 << "" << false;
         QTest::newRow("contacts: empty contact") << int(ViewContacts) << "Contact" << 0 << "" << true;
         QTest::newRow("contacts: done contact") << int(ViewContacts) << "Contact" << 1 << "" << false;
@@ -149,16 +151,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("hasDate");
         QTest::addColumn<int>("favourite");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("my folders shows a filed item") << "My Folders" << false << "Clients" << 0 << 0 << true;
+        QTest::newRow("my folders shows a filed item")
+            << "My Folders" << false << "Clients" << 0 << 0 << true;
         QTest::newRow("own folder") << "Work" << false << "Work" << 0 << 0 << true;
         QTest::newRow("child folder, option off") << "Work" << false << "Clients" << 0 << 0 << false;
         QTest::newRow("child folder, option on") << "Work" << true << "Clients" << 0 << 0 << true;
         QTest::newRow("sibling, option on") << "Work" << true << "Home" << 0 << 0 << false;
         QTest::newRow("parent from child, option on") << "Clients" << true << "Work" << 0 << 0 << false;
-        QTest::newRow("all folders in a user folder") << "Clients" << false << "All Folders" << 0 << 0 << true;
+        QTest::newRow("all folders in a user folder")
+            << "Clients" << false << "All Folders" << 0 << 0 << true;
         QTest::newRow("no folder in a user folder") << "Clients" << false << "" << 0 << 0 << true;
         QTest::newRow("unknown folder, option on") << "Work" << true << "Gone" << 0 << 0 << false;
-        QTest::newRow("agenda: undated all folders") << "My Agenda" << false << "All Folders" << 0 << 0 << true;
+        QTest::newRow("agenda: undated all folders")
+            << "My Agenda" << false << "All Folders" << 0 << 0 << true;
         QTest::newRow("agenda: undated filed") << "My Agenda" << false << "Work" << 0 << 0 << false;
         QTest::newRow("agenda: dated filed") << "My Agenda" << false << "Work" << 1 << 0 << true;
         QTest::newRow("favorites: favourite") << "My Favorites" << false << "Home" << 0 << 1 << true;
@@ -209,10 +214,104 @@ private Q_SLOTS:
         ViewContext ctx = MakeViewContext(ViewFolder, f, false, true, text, today());
         QCOMPARE(IsFilterMatch(*it, ctx), visible);
         QCOMPARE(SetIsVisible(*it, ctx), visible);
+        // A collection's load searches its folded copies: the same answer.
+        clsItems items;
+        items.Add(std::move(it));
+        QCOMPARE(ApplyView(items, ctx), visible ? 1 : 0);
+        QCOMPARE(ApplyView(items, ctx), visible ? 1 : 0);
 
         // Off, or on with an empty text, the filter lets everything through.
-        QVERIFY(IsFilterMatch(*it, MakeViewContext(ViewFolder, f, false, false, text, today())));
-        QVERIFY(IsFilterMatch(*it, MakeViewContext(ViewFolder, f, false, true, QString(), today())));
+        const clsItem& kept = *items.Item(1);
+        QVERIFY(IsFilterMatch(kept, MakeViewContext(ViewFolder, f, false, false, text, today())));
+        QVERIFY(IsFilterMatch(kept, MakeViewContext(ViewFolder, f, false, true, QString(), today())));
+    }
+
+    // The folded copies follow an item taken out, changed and added again,
+    // across the buffer's compaction, and never join two fields.
+    void filterFollowsChangedTexts()
+    {
+        clsItems items;
+        items.Add(task(QStringLiteral("alpha")));
+        auto other = task(QStringLiteral("xa"));
+        other->ContactName = QStringLiteral("by");
+        items.Add(std::move(other));
+        FolderNodes f = sampleTree();
+        auto shown = [&](const QString& text) {
+            return ApplyView(items, MakeViewContext(ViewFolder, f, false, true, text, today()));
+        };
+        QCOMPARE(shown(QStringLiteral("alpha")), 1);
+        QCOMPARE(shown(QStringLiteral("ab")), 0);
+        // A separator typed into the filter cannot use the copies; the
+        // per-field search still finds no match across fields.
+        QCOMPARE(shown(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), 0);
+
+        const QString big(40000, QLatin1Char('z'));
+        for (int round = 0; round < 6; ++round) {
+            std::unique_ptr<clsItem> it = items.Remove(1); // "alpha" sorts first
+            QCOMPARE(it->subject, QStringLiteral("alpha"));
+            const QString name = QStringLiteral("Name%1").arg(round);
+            it->ContactName = name;
+            it->RichString = rtf(big + QString::number(round));
+            items.Add(std::move(it));
+            QCOMPARE(shown(name.toUpper()), 1);
+            QCOMPARE(shown(QStringLiteral("z%1").arg(round)), 1);
+            if (round > 0)
+                QCOMPARE(shown(QStringLiteral("Name%1").arg(round - 1)), 0);
+            QCOMPARE(shown(QStringLiteral("by")), 1);
+        }
+        // Six copies of 40,000 units were made; compaction kept the buffer near one.
+        QVERIFY2(
+            items.searchText().size() < 2 * 40100, qPrintable(QString::number(items.searchText().size())));
+    }
+
+    // Random items over a tiny alphabet, changed and re-added between
+    // searches so that the copies hold released and out-of-order slices: the
+    // one-scan filter must pick exactly the items the per-field search picks.
+    void indexedFilterAgreesWithFieldSearch()
+    {
+        QRandomGenerator rng(2024);
+        auto word = [&rng](int maxLength) {
+            QString w;
+            const int n = rng.bounded(maxLength + 1);
+            for (int i = 0; i < n; ++i)
+                w += QChar(u"abAB \u00e4\u00c4"[rng.bounded(7)]);
+            return w;
+        };
+        auto fill = [&](clsItem& it) {
+            it.subject = word(6);
+            it.ContactName = rng.bounded(3) == 0 ? word(5) : QString();
+            it.WebPassword = rng.bounded(4) == 0 ? word(4) : QString();
+            it.RichString = rng.bounded(3) == 0 ? rtf(word(12)) : QString();
+        };
+        clsItems items;
+        for (int i = 0; i < 300; ++i) {
+            auto it = task();
+            fill(*it);
+            it->Done = static_cast<qint16>(rng.bounded(4) == 0 ? 1 : 0);
+            items.Add(std::move(it));
+        }
+        FolderNodes f = sampleTree();
+        for (int round = 0; round < 60; ++round) {
+            for (int k = 0; k < 5; ++k) {
+                std::unique_ptr<clsItem> it = items.Remove(1 + rng.bounded(items.count()));
+                fill(*it);
+                items.Add(std::move(it));
+            }
+            // Copies made ahead (the filter being switched on) or during the search.
+            if (round % 7 == 0)
+                items.PrepareSearchText();
+            const QString text = word(3);
+            const ViewContext ctx = MakeViewContext(ViewFolder, f, false, true, text, today());
+            const int shown = ApplyView(items, ctx);
+            int expected = 0;
+            for (int i = 1; i <= items.count(); ++i) {
+                clsItem& it = *items.Item(i);
+                const bool visible = it.Visible != 0;
+                QCOMPARE(visible, SetIsVisible(it, ctx));
+                expected += visible ? 1 : 0;
+            }
+            QCOMPARE(shown, expected);
+        }
     }
 
     void applyViewCountsAndMapsRows()
@@ -299,7 +398,8 @@ private Q_SLOTS:
         QCOMPARE(ListCellText(*it, ListLayout::Normal, kColumnSubject), QStringLiteral(" "));
         QCOMPARE(ListCellText(*it, ListLayout::Normal, 4), QStringLiteral(" "));
         QCOMPARE(ListCellText(*it, ListLayout::Normal, 5), QStringLiteral(" "));
-        QCOMPARE(ListCellText(*it, ListLayout::Normal, FolderColumn(ListLayout::Normal)), QStringLiteral(" "));
+        QCOMPARE(
+            ListCellText(*it, ListLayout::Normal, FolderColumn(ListLayout::Normal)), QStringLiteral(" "));
 
         it->HasDate = 1;
         it->DateStart = today() + 1;
