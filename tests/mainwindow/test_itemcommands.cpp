@@ -1033,11 +1033,10 @@ private Q_SLOTS:
         QVERIFY(editor);
         editor->setText(QStringLiteral("new subject"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(0);
+        // The view commits through a queued call, the rename follows another.
+        QTRY_COMPARE(App().Items->Item(App().Items->FindByKey(key))->subject, QStringLiteral("new subject"));
         QCOMPARE(w.EditIndex, -1);
-        item = App().Items->Item(App().Items->FindByKey(key));
-        QCOMPARE(item->subject, QStringLiteral("new subject"));
-        QCOMPARE(item->ItemDate, 100.0);
+        QCOMPARE(App().Items->Item(App().Items->FindByKey(key))->ItemDate, 100.0);
     }
 
     // An item that moves while its subject is edited keeps the edit; no other
@@ -1061,10 +1060,8 @@ private Q_SLOTS:
         clsItem* other = addItem(QStringLiteral("a newcomer"), QString(kKindCritical));
         QCOMPARE(App().Items->Item(1), other);
         QVERIFY(!w.ListView1->indexWidget(w.ListModel->index(1, kColumnSubject)));
-        QTest::qWait(0);
-        const int edited = App().Items->FindByKey(key);
-        QCOMPARE(edited, 2);
-        QCOMPARE(App().Items->Item(edited)->subject, QStringLiteral("b renamed"));
+        QTRY_COMPARE(App().Items->Item(App().Items->FindByKey(key))->subject, QStringLiteral("b renamed"));
+        QCOMPARE(App().Items->FindByKey(key), 2);
         QCOMPARE(App().Items->Item(1), other);
         QCOMPARE(other->subject, QStringLiteral("a newcomer"));
     }
