@@ -106,6 +106,12 @@ SubjectDelegate::SubjectDelegate(QObject* parent)
     });
 }
 
+void SubjectDelegate::commitCurrent()
+{
+    if (m_current)
+        Q_EMIT commitData(m_current);
+}
+
 QWidget* SubjectDelegate::createEditor(
     QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

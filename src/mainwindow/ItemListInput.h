@@ -45,6 +45,9 @@ public:
         QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // Hands the text of an edit under way to the model, as leaving the
+    // editor would: before a reload takes its row away.
+    void commitCurrent();
 
 Q_SIGNALS:
     void editStarted() const;

@@ -119,6 +119,28 @@ void ItemListModel::itemInserted(int, int row, bool fromFile)
     }
 }
 
+void ItemListModel::itemsAboutToBeAdded(int visibleCount)
+{
+    // Many rows at once: one rebuild instead of a row insertion each.
+    m_pendingReset = !m_calendar && visibleCount > 0;
+    if (m_pendingReset)
+        beginResetModel();
+}
+
+void ItemListModel::itemsAdded(int lastVisibleRow)
+{
+    if (m_pendingReset) {
+        m_pendingReset = false;
+        m_rows = m_items ? m_items->VisibleCount() : 0;
+        endResetModel();
+        // Where one Add after another would have left the selection.
+        if (lastVisibleRow > 0)
+            Q_EMIT rowAdded(lastVisibleRow);
+    } else if (m_calendar) {
+        Q_EMIT calendarChanged();
+    }
+}
+
 void ItemListModel::itemAboutToBeRemoved(int, int row)
 {
     m_pendingRemove = !m_calendar && row > 0 && row <= m_rows;

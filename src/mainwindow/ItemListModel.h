@@ -46,6 +46,8 @@ public:
     void itemInserted(int index, int row, bool fromFile) override;
     void itemAboutToBeRemoved(int index, int row) override;
     void itemRemoved(int index, int row) override;
+    void itemsAboutToBeAdded(int visibleCount) override;
+    void itemsAdded(int lastVisibleRow) override;
     void collectionDestroyed() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -77,5 +79,6 @@ private:
     bool m_shareOn = false;
     int m_rows = 0;
     bool m_pendingInsert = false;
+    bool m_pendingReset = false;
     bool m_pendingRemove = false;
 };

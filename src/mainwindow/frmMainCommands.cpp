@@ -99,6 +99,7 @@ void frmMain::buildItemCommands()
     connect(subject, &SubjectDelegate::editStarted, this, &frmMain::subjectEditStarted);
     connect(subject, &SubjectDelegate::editAccepted, this, &frmMain::subjectEditAccepted);
     connect(subject, &SubjectDelegate::editEnded, this, &frmMain::subjectEditClosed);
+    connect(ListModel, &QAbstractItemModel::modelAboutToBeReset, subject, &SubjectDelegate::commitCurrent);
 
     bindEditorHost();
     UpdateMenus();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 clsItemsObserver::~clsItemsObserver() = default;
 void clsItemsObserver::SetIsVisible(clsItem&) { }
@@ -12,6 +13,8 @@ void clsItemsObserver::itemAboutToBeInserted(int, int, bool) { }
 void clsItemsObserver::itemInserted(int, int, bool) { }
 void clsItemsObserver::itemAboutToBeRemoved(int, int) { }
 void clsItemsObserver::itemRemoved(int, int) { }
+void clsItemsObserver::itemsAboutToBeAdded(int) { }
+void clsItemsObserver::itemsAdded(int) { }
 void clsItemsObserver::collectionDestroyed() { }
 
 namespace {
@@ -239,6 +242,12 @@ void clsItems::refreshPositions() const
     m_posValidBelow = count();
 }
 
+int clsItems::positionOf(const clsItem* item) const
+{
+    refreshPositions();
+    return item->m_position;
+}
+
 int clsItems::FindByKey(const QString& theKey) const
 {
     if (theKey.isEmpty())
@@ -317,6 +326,67 @@ int clsItems::Add(std::unique_ptr<clsItem> anItem)
     const int pos0 = findPlace(*anItem, Placement::BeforeEqual);
     const OrderUpdate order = m_descents == 0 ? OrderUpdate::StaysSorted : OrderUpdate::Update;
     return insertAt(pos0, std::move(anItem), false, order);
+}
+
+int clsItems::AddBatch(std::vector<std::unique_ptr<clsItem>> batch)
+{
+    std::erase(batch, nullptr);
+    // A few items, or an order a file broke, take the usual way.
+    constexpr size_t kWorthABatch = 16;
+    if (batch.size() < kWorthABatch || !isSorted()) {
+        int last = -1;
+        for (auto& item : batch)
+            last = Add(std::move(item));
+        return last;
+    }
+
+    const auto observers = m_observers;
+    int visible = 0;
+    const clsItem* lastVisible = nullptr;
+    for (auto& item : batch) {
+        for (clsItemsObserver* o : observers)
+            o->SetIsVisible(*item);
+        if (isVisible(*item)) {
+            ++visible;
+            lastVisible = item.get();
+        }
+    }
+    const clsItem* lastItem = batch.back().get();
+
+    // The order one Add after another gives: each goes before the equal
+    // items already there, so among equal new items the later comes first.
+    std::vector<size_t> order(batch.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [this, &batch](size_t a, size_t b) {
+        ++m_comparisons;
+        const int c = CompareItems(*batch[a], *batch[b]);
+        return c != 0 ? c < 0 : a > b;
+    });
+
+    for (clsItemsObserver* o : observers)
+        o->itemsAboutToBeAdded(visible);
+    std::vector<std::unique_ptr<clsItem>> merged;
+    merged.reserve(mItems.size() + batch.size());
+    size_t i = 0;
+    int firstNew = -1;
+    for (size_t b : order) {
+        while (i < mItems.size() && compareWith(*batch[b], static_cast<int>(i)) > 0)
+            merged.push_back(std::move(mItems[i++]));
+        if (firstNew < 0)
+            firstNew = static_cast<int>(merged.size());
+        indexKey(batch[b].get());
+        merged.push_back(std::move(batch[b]));
+    }
+    for (; i < mItems.size(); ++i)
+        merged.push_back(std::move(mItems[i]));
+    mItems.swap(merged);
+    m_posValidBelow = std::min(m_posValidBelow, firstNew);
+    m_rowsValid = false;
+
+    const int lastVisibleRow = lastVisible ? IndexToListRow(positionOf(lastVisible)) : 0;
+    for (clsItemsObserver* o : observers)
+        o->itemsAdded(lastVisibleRow);
+    return positionOf(lastItem);
 }
 
 int clsItems::AddFromFile(std::unique_ptr<clsItem> anItem)

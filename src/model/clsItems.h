@@ -30,6 +30,13 @@ public:
     virtual void itemAboutToBeRemoved(int index, int row);
     virtual void itemRemoved(int index, int row);
 
+    // AddBatch places many items at once. Between these two calls every
+    // position and row after the first new one may change; afterwards
+    // lastVisibleRow is the row of the last visible item of the batch (in
+    // batch order), 0 when none of them is visible.
+    virtual void itemsAboutToBeAdded(int visibleCount);
+    virtual void itemsAdded(int lastVisibleRow);
+
     // The collection is being destroyed (the document was reset): drop any
     // pointer to it. Observers are detached afterwards.
     virtual void collectionDestroyed();
@@ -50,6 +57,9 @@ public:
     // Inserts the item at its sorted place, before any items equal to it, and
     // returns its position. Observers decide its visibility first.
     int Add(std::unique_ptr<clsItem> anItem);
+    // The same as Add for each item in order, in one pass over the
+    // collection instead of one per item. Returns the last item's position.
+    int AddBatch(std::vector<std::unique_ptr<clsItem>> batch);
     // Sorted insertion for older documents: after any items equal to it, so
     // that equal items keep their file order. Returns the position.
     int AddFromFile(std::unique_ptr<clsItem> anItem);
@@ -113,6 +123,7 @@ private:
     void ensureRows() const;
     void ensureDescents() const;
     void refreshPositions() const;
+    int positionOf(const clsItem* item) const;
     void indexKey(clsItem* item);
     void unindexKey(clsItem* item);
 

@@ -130,8 +130,8 @@ bool incomingWins(const clsItem& local, const clsItem& incoming)
 // AddShared for every record of the file, in file order, with the same
 // result: every key is looked up before the collection changes, the losing
 // local copies are removed from the last position back, and the winners are
-// added in file order. One record at a time would renumber the collection
-// after every insertion.
+// added as one batch, in file order. One record at a time would renumber the
+// collection after every insertion.
 int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming,
     const std::function<void(const QString& key)>& ensureFolder)
 {
@@ -171,11 +171,10 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
     for (int p : replaced)
         items.Remove(p);
     for (auto& in : incoming) {
-        if (!in)
-            continue;
-        in->TempFlag = -1;
-        items.Add(std::move(in));
+        if (in)
+            in->TempFlag = -1;
     }
+    items.AddBatch(std::move(incoming));
     return added;
 }
 

@@ -15,6 +15,7 @@
 #include "model/clsItems.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -762,6 +763,60 @@ private Q_SLOTS:
         QCOMPARE(m.rowCount(), 1);
         QVERIFY(!m.data(m.index(0, 6)).toString().contains(QStringLiteral("hunter2")));
         QCOMPARE(m.data(m.index(0, 6), Qt::ToolTipRole).toString(), QStringLiteral("hunter2"));
+    }
+
+    // A batch (a shared file's new items) rebuilds the list once, leaves the
+    // selection where one Add after another would, and hands an in-place
+    // subject edit under way to its item before the rows go.
+    void batchOfItemsReloadsTheListOnce()
+    {
+        frmMain& w = *m_main;
+        QAbstractItemModelTester tester(w.ListModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        addItem(QStringLiteral("m editing"));
+        w.SelectListRow(1);
+        const QModelIndex cell = w.ListModel->index(0, kColumnSubject);
+        w.ListView1->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(w.ListView1->indexWidget(cell));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("m edited"));
+
+        QSignalSpy resets(w.ListModel, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(w.ListModel, &QAbstractItemModel::rowsInserted);
+        std::vector<std::unique_ptr<clsItem>> batch;
+        for (int i = 0; i < 30; ++i) {
+            auto it = std::make_unique<clsItem>();
+            it->subject = QStringLiteral("batch %1").arg(i, 2, 10, QLatin1Char('0'));
+            it->ItemKey = it->subject;
+            it->priority = QString(kKindTask);
+            // Done items stay out of the Folder view; the last one of all is one.
+            it->Done = static_cast<qint16>(i % 3 == 2 ? 1 : 0);
+            it->Project = QString(kProjectAllFolders);
+            batch.push_back(std::move(it));
+        }
+        App().Items->AddBatch(std::move(batch));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserts.count(), 0);
+        QCOMPARE(w.ListModel->rowCount(), 21);
+        // "batch 28" is the last visible one added.
+        QCOMPARE(w.FindFirstSelectedRow(), 20);
+        QCOMPARE(w.ListModel->itemAtRow(19)->subject, QStringLiteral("batch 28"));
+        QTRY_COMPARE(App().Items->Item(App().Items->FindByKey(QStringLiteral("m editing")))->subject,
+            QStringLiteral("m edited"));
+
+        // A batch of hidden items leaves the rows and the selection alone.
+        std::vector<std::unique_ptr<clsItem>> hidden;
+        for (int i = 0; i < 20; ++i) {
+            auto it = std::make_unique<clsItem>();
+            it->subject = QStringLiteral("hidden %1").arg(i);
+            it->priority = QString(kKindTask);
+            it->Done = 1;
+            hidden.push_back(std::move(it));
+        }
+        w.SelectListRow(3);
+        App().Items->AddBatch(std::move(hidden));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(w.ListModel->rowCount(), 21);
+        QCOMPARE(w.FindFirstSelectedRow(), 3);
     }
 
     void listFollowsTheCollection()

@@ -110,6 +110,11 @@ public:
         log << QStringLiteral("about- %1 %2").arg(index).arg(row);
     }
     void itemRemoved(int index, int row) override { log << QStringLiteral("- %1 %2").arg(index).arg(row); }
+    void itemsAboutToBeAdded(int visibleCount) override
+    {
+        log << QStringLiteral("batch+ %1").arg(visibleCount);
+    }
+    void itemsAdded(int lastVisibleRow) override { log << QStringLiteral("batch %1").arg(lastVisibleRow); }
     void collectionDestroyed() override { log << QStringLiteral("destroyed"); }
 };
 
@@ -187,6 +192,8 @@ private Q_SLOTS:
     void findByKeyMatchesScanUnderChurn();
     void rowMapping();
     void rowMappingMatchesScanUnderChurn();
+    void addBatchIsOneAddAfterAnother_data();
+    void addBatchIsOneAddAfterAnother();
     void notificationsInOrder();
     void listModelStaysInStep();
     void outOfRangeIsHarmless();
@@ -344,6 +351,111 @@ void TestItems::addMatchesLinearScan()
     for (size_t i = 1; i < ref.size(); ++i)
         sorted = sorted && clsItems::CompareItems(*ref[i - 1], *ref[i]) <= 0;
     QCOMPARE(items.isSorted(), sorted);
+}
+
+void TestItems::addBatchIsOneAddAfterAnother_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("batchSize");
+    QTest::addColumn<bool>("startUnsorted");
+    QTest::newRow("large batch, seed 3") << 3u << 80 << false;
+    QTest::newRow("large batch, seed 41") << 41u << 200 << false;
+    QTest::newRow("small batch goes one by one") << 9u << 5 << false;
+    QTest::newRow("unsorted file goes one by one") << 17u << 80 << true;
+}
+
+// Same order (ties included), positions, keys, rows and last-row notice as
+// calling Add for each item of the batch in turn.
+void TestItems::addBatchIsOneAddAfterAnother()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, batchSize);
+    QFETCH(bool, startUnsorted);
+    QRandomGenerator rng(seed);
+    clsItems items;
+    std::vector<const clsItem*> ref;
+    int serial = 0;
+    for (int i = 0; i < 150; ++i) {
+        auto it = randomItem(rng, ++serial);
+        if (startUnsorted) {
+            ref.push_back(it.get());
+            items.Append(std::move(it));
+        } else {
+            ref.insert(ref.begin() + referencePlace(ref, *it, true), it.get());
+            items.Add(std::move(it));
+        }
+    }
+    QCOMPARE(items.isSorted(), !startUnsorted);
+
+    std::vector<std::unique_ptr<clsItem>> batch;
+    for (int i = 0; i < batchSize; ++i) {
+        auto it = randomItem(rng, ++serial);
+        ref.insert(ref.begin() + referencePlace(ref, *it, true), it.get());
+        batch.push_back(std::move(it));
+    }
+    batch.insert(batch.begin() + 2, nullptr); // skipped
+    const clsItem* last = batch.back().get();
+
+    const int at = items.AddBatch(std::move(batch));
+    QVERIFY(snapshot(items) == ref);
+    QCOMPARE(at, static_cast<int>(std::find(ref.begin(), ref.end(), last) - ref.begin()) + 1);
+
+    for (const clsItem* it : ref) {
+        int first = -1;
+        for (size_t i = 0; i < ref.size() && first < 0; ++i) {
+            if (ref[i]->ItemKey == it->ItemKey)
+                first = static_cast<int>(i) + 1;
+        }
+        QCOMPARE(items.FindByKey(it->ItemKey), first);
+    }
+    int row = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        if (!ref[i]->Visible) {
+            QCOMPARE(items.IndexToListRow(static_cast<int>(i) + 1), 0);
+            continue;
+        }
+        ++row;
+        QCOMPARE(items.IndexToListRow(static_cast<int>(i) + 1), row);
+        QCOMPARE(items.ListRowToIndex(row), static_cast<int>(i) + 1);
+    }
+    QCOMPARE(items.VisibleCount(), row);
+
+    // The notices, to an observer that leaves the random flags as they are.
+    if (batchSize >= 16 && !startUnsorted) {
+        clsItems again;
+        for (const clsItem* it : ref) {
+            auto copy = std::make_unique<clsItem>();
+            CopyItemRecord(*copy, *it);
+            again.Append(std::move(copy));
+        }
+        std::vector<std::unique_ptr<clsItem>> more;
+        int visible = 0;
+        for (int i = 0; i < 20; ++i) {
+            more.push_back(randomItem(rng, ++serial));
+            visible += more.back()->Visible ? 1 : 0;
+        }
+        const clsItem* lastMore = nullptr;
+        for (const auto& it : more) {
+            if (it->Visible)
+                lastMore = it.get();
+        }
+        class Keep : public Recorder
+        {
+        public:
+            void SetIsVisible(clsItem&) override { }
+        } keep;
+        again.addObserver(&keep);
+        again.AddBatch(std::move(more));
+        const std::vector<const clsItem*> now = snapshot(again);
+        const int lastPosition
+            = lastMore ? static_cast<int>(std::find(now.begin(), now.end(), lastMore) - now.begin()) + 1 : 0;
+        const int expectedRow = lastPosition > 0 ? again.IndexToListRow(lastPosition) : 0;
+        QVERIFY(expectedRow > 0 || !lastMore);
+        QCOMPARE(keep.log,
+            QStringList(
+                { QStringLiteral("batch+ %1").arg(visible), QStringLiteral("batch %1").arg(expectedRow) }));
+        again.removeObserver(&keep);
+    }
 }
 
 void TestItems::outOfOrderFileStillUsesScanPosition()
