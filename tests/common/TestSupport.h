@@ -6,10 +6,21 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
+
+// A list of texts written as UTF-8 literals.
+inline QStringList strings(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromUtf8(s);
+    return out;
+}
 
 // Records every message shown and answers from a queue; an empty queue answers
 // the box's default button. Installed for the lifetime of the object.

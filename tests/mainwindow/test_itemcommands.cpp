@@ -45,14 +45,6 @@ Q_DECLARE_METATYPE(Command)
 namespace {
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0, 0));
 
-QStringList strings(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
 double today()
 {
     return DateToDouble(kNow.date());

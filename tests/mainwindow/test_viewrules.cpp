@@ -48,14 +48,6 @@ ViewContext context(int view, const QString& folder = QString(kFolderMyFolders),
     return MakeViewContext(view, f, subfolders, false, QString(), today());
 }
 
-QStringList strings(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
 QString rtf(const QString& body)
 {
     return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + body + QStringLiteral("\\par}");

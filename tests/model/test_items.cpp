@@ -34,14 +34,6 @@ std::unique_ptr<clsItem> make(const ItemShape& s, const QString& key = QString()
     return it;
 }
 
-QStringList strings(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
 QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min));
