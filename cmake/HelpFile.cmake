@@ -1,5 +1,5 @@
 # Compiles the help topics of resources/help into nbhelp.chm and puts it
-# beside the program, where the help window looks for it.
+# beside the built program, where the help window looks first.
 include(GNUInstallDirs)
 if(ND_CORE_ONLY OR NOT TARGET nimbledesk)
   return()
@@ -31,4 +31,4 @@ add_custom_target(nbhelp ALL
   VERBATIM)
 add_dependencies(nimbledesk nbhelp)
 
-install(FILES ${ND_HELP_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ND_HELP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/nimbledesk)

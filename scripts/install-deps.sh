@@ -12,7 +12,12 @@ PACKAGES=(
   libchm-dev fp-utils-3.2.2 libical-dev libhunspell-dev hunspell-en-us
   # running GUI tests and looking at the program without a display
   xvfb xauth
+  # the installed layout, its metadata and the Debian package
+  librsvg2-bin desktop-file-utils appstream man-db file dpkg-dev
 )
+if [ "${ND_WITH_PACKAGE_CHECK:-0}" = 1 ]; then
+  PACKAGES+=(trayer xdotool x11-utils)
+fi
 if [ "${ND_WITH_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi

@@ -112,6 +112,7 @@ frmHelp::frmHelp(QWidget* owner)
     connect(m_browser, &QTextBrowser::backwardAvailable, actBack, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, actForward, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &frmHelp::selectContentsEntry);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &frmHelp::updateTitle);
     connect(m_browser, &HelpBrowser::externalLinkClicked, this, [](const QUrl& url) {
         OpenBrowserWindow(url.toString());
     });
@@ -135,6 +136,15 @@ void frmHelp::DisplayTopic(const QString& path)
         loadContents();
     }
     m_browser->showTopic(topic);
+    updateTitle();
+}
+
+// Like other help viewers, the caption names the topic on show.
+void frmHelp::updateTitle()
+{
+    const QString topic = m_browser->documentTitle();
+    setWindowTitle(topic.isEmpty() ? QStringLiteral("Nimbledesk Help")
+                                   : topic + QStringLiteral(" - Nimbledesk Help"));
 }
 
 void frmHelp::loadContents()

@@ -38,6 +38,7 @@ public:
 
 private:
     void loadContents();
+    void updateTitle();
     void selectContentsEntry(const QUrl& url);
     void onContentsActivated(QTreeWidgetItem* item);
 

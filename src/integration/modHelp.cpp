@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +17,11 @@ QString HelpFilePath()
 {
     if (!g_helpFileOverride.isEmpty())
         return g_helpFileOverride;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(ND_HELP_FILE_NAME));
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(QStringLiteral(ND_HELP_FILE_NAME));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(programDir.filePath(QStringLiteral(ND_HELP_INSTALL_DIR "/" ND_HELP_FILE_NAME)));
 }
 
 void SetHelpFilePath(const QString& path)

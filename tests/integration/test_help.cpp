@@ -166,6 +166,7 @@ private Q_SLOTS:
         HelpBrowser* browser = help->browser();
         QCOMPARE(browser->source().path(), QStringLiteral("/introduction.htm"));
         QCOMPARE(browser->documentTitle(), QStringLiteral("Welcome to Nimbledesk"));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Welcome to Nimbledesk - Nimbledesk Help"));
         QVERIFY(!browser->showingNotFound());
         QVERIFY(help->contents()->topLevelItemCount() >= 3);
         QCOMPARE(help->contents()->currentItem()->text(0), QStringLiteral("Welcome to Nimbledesk"));
@@ -174,6 +175,7 @@ private Q_SLOTS:
         Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("folders.htm")));
         QCOMPARE(browser->source().path(), QStringLiteral("/folders.htm"));
         QCOMPARE(browser->documentTitle(), QStringLiteral("Folders"));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Folders - Nimbledesk Help"));
         QCOMPARE(help->contents()->currentItem()->text(0), QStringLiteral("Folders"));
         QVERIFY(help->actBack->isEnabled());
         help->actBack->trigger();
@@ -217,6 +219,7 @@ private Q_SLOTS:
         QVERIFY(help->isVisible());
         QVERIFY(help->browser()->showingNotFound());
         QCOMPARE(help->browser()->documentTitle(), QStringLiteral("Topic not found"));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Topic not found - Nimbledesk Help"));
         QVERIFY(help->browser()->toPlainText().contains(detail));
         // The help window says it; the program shows nothing of its own.
         QVERIFY(box.shown.isEmpty());
@@ -226,6 +229,7 @@ private Q_SLOTS:
         ShowHelpTopic(QStringLiteral("introduction.htm"), nullptr);
         QVERIFY(!help->browser()->showingNotFound());
         QCOMPARE(help->browser()->documentTitle(), QStringLiteral("Welcome to Nimbledesk"));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Welcome to Nimbledesk - Nimbledesk Help"));
     }
 
     void aboutBoxIsSingleAndDisablesItsEntry()

@@ -22,16 +22,18 @@ void print(FILE* to, const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
 }
 
+const char* const kUsage =
+    "Usage: nimbledesk-doc COMMAND FILE\n"
+    "  dump FILE    print the document as JSON\n"
+    "  check FILE   say whether the document reads cleanly\n"
+    "  notes FILE   print each item's key, subject and notes as plain text\n"
+    "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
+    "               program's timer does, and save both (exit 3: not merged this time)\n"
+    "  --help       print this summary\n";
+
 int usage()
 {
-    print(stderr,
-        QStringLiteral(
-            "Usage: nimbledesk-doc COMMAND FILE\n"
-            "  dump FILE    print the document as JSON\n"
-            "  check FILE   say whether the document reads cleanly\n"
-            "  notes FILE   print each item's key, subject and notes as plain text\n"
-            "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
-            "               program's timer does, and save both (exit 3: not merged this time)\n"));
+    print(stderr, QString::fromLatin1(kUsage));
     return 2;
 }
 
@@ -74,6 +76,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h"))) {
+        print(stdout, QString::fromLatin1(kUsage));
+        return 0;
+    }
     if (args.size() == 3 && args.at(0) == QLatin1String("share")) {
         const ShareDocumentResult r = ShareDocumentFile(args.at(1), args.at(2));
         print(r.status == ShareDocumentResult::Merged ? stdout : stderr, r.message + QLatin1Char('\n'));
