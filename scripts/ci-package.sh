@@ -55,13 +55,16 @@ pids+=($app)
 # The icon is a window of the program's that the tray host took into its panel.
 # A first start tells that there is no document yet: the user answers it.
 icon=""
+answered=""
 for _ in $(seq 300); do
   if ! kill -0 "$app" 2>/dev/null; then
     echo "FAIL: the program ended at start"; cat "$work/nimbledesk.log"; exit 1
   fi
-  for box in $(xdotool search --onlyvisible --name '^Error$' 2>/dev/null); do
+  for box in $(xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true); do
+    case " $answered " in *" $box "*) continue ;; esac
+    answered="$answered $box"
     echo "answering the start-up message"
-    xdotool key --window "$box" Return
+    xdotool key --window "$box" Return 2>/dev/null || true
   done
   icon="$(xwininfo -root -tree | grep -E '^ {8,}0x[0-9a-f]+ .*\("nimbledesk" "Nimbledesk"\)' | awk '{print $1; exit}' || true)"
   [ -z "$icon" ] || break
