@@ -1,6 +1,7 @@
 // nimbledesk-doc: inspect, check and search document files from the shell.
 // Exit codes: 0 good, 1 unreadable or refused, 2 usage.
 
+#include "ExchangeCommands.h"
 #include "app/core/AppState.h"
 #include "model/clsItems.h"
 #include "model/clsStyles.h"
@@ -29,6 +30,11 @@ const char* const kUsage =
     "  notes FILE   print each item's key, subject and notes as plain text\n"
     "  share FILE SHAREDFILE   merge the document with its shared item file, as the\n"
     "               program's timer does, and save both (exit 3: not merged this time)\n"
+    "  import DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]\n"
+    "               [--inbox DIR] [--past] [--clear]   import vCard, iCalendar and Maildir\n"
+    "               folders into a folder of the document, answering yes to every question\n"
+    "  export DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]\n"
+    "               export the folder's items as vCard and iCalendar files\n"
     "  --help       print this summary\n";
 
 int usage()
@@ -86,6 +92,10 @@ int main(int argc, char** argv)
         return r.status == ShareDocumentResult::Merged ? 0
                                                        : (r.status == ShareDocumentResult::Skipped ? 3 : 1);
     }
+    if (!args.isEmpty() && args.at(0) == QLatin1String("import"))
+        return RunImportCommand(args.mid(1));
+    if (!args.isEmpty() && args.at(0) == QLatin1String("export"))
+        return RunExportCommand(args.mid(1));
     if (args.size() != 2)
         return usage();
     const QString& command = args.at(0);

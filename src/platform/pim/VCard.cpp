@@ -1,0 +1,397 @@
+#include "platform/pim/VCard.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace pim {
+namespace {
+
+QString unescape(QStringView v)
+{
+    QString out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == QLatin1Char('\\') && i + 1 < v.size()) {
+            const QChar n = v[++i];
+            if (n == QLatin1Char('n') || n == QLatin1Char('N'))
+                out += QLatin1Char('\n');
+            else
+                out += n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c != '=') {
+            out += c;
+            continue;
+        }
+        if (i + 2 < in.size()) {
+            const int hi = hexValue(in[i + 1]);
+            const int lo = hexValue(in[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        // A soft break left over at the end, or a stray '=': dropped or kept.
+        if (i + 1 < in.size())
+            out += c;
+    }
+    return out;
+}
+
+QString decodeBytes(const QByteArray& bytes, const QString& charset)
+{
+    if (!charset.isEmpty() && charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+        return QString::fromLatin1(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QString escape21(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            continue;
+        else if (c == QLatin1Char(','))
+            out += QLatin1String("\\,");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Splits at sep outside double quotes.
+QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char sep)
+{
+    QList<QByteArray> parts;
+    QByteArray cur;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == sep && !quoted) {
+            parts.append(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.append(cur);
+    return parts;
+}
+
+qsizetype colonOutsideQuotes(const QByteArray& line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+bool isQuotedPrintableHeader(const QByteArray& line)
+{
+    const qsizetype colon = colonOutsideQuotes(line);
+    const QByteArray head = (colon < 0 ? line : line.left(colon)).toUpper();
+    return head.contains("QUOTED-PRINTABLE");
+}
+
+// Joins folded lines (a leading space or tab continues the line) and 2.1
+// quoted-printable soft breaks (a trailing '=').
+QList<QByteArray> unfold(const QByteArray& data)
+{
+    QList<QByteArray> lines;
+    const QList<QByteArray> physical = data.split('\n');
+    for (QByteArray l : physical) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (!lines.isEmpty() && !l.isEmpty() && (l[0] == ' ' || l[0] == '\t')) {
+            lines.last() += l.mid(1);
+            continue;
+        }
+        if (!lines.isEmpty() && lines.last().endsWith('=') && isQuotedPrintableHeader(lines.last())) {
+            lines.last().chop(1);
+            lines.last() += l;
+            continue;
+        }
+        lines.append(l);
+    }
+    return lines;
+}
+
+bool parseLine(const QByteArray& line, bool v21, VCardProperty* p)
+{
+    const qsizetype colon = colonOutsideQuotes(line);
+    if (colon <= 0)
+        return false;
+    const QList<QByteArray> head = splitOutsideQuotes(line.left(colon), ';');
+    QByteArray name = head.first().trimmed();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot >= 0) {
+        p->group = QString::fromUtf8(name.left(dot));
+        name = name.mid(dot + 1);
+    }
+    if (name.isEmpty())
+        return false;
+    p->name = QString::fromUtf8(name).toUpper();
+    QString charset;
+    bool qp = false;
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const QByteArray param = head[i].trimmed();
+        if (param.isEmpty())
+            continue;
+        const qsizetype eq = param.indexOf('=');
+        const QString key = QString::fromUtf8(eq < 0 ? QByteArray("TYPE") : param.left(eq)).trimmed().toUpper();
+        QString value = QString::fromUtf8(eq < 0 ? param : param.mid(eq + 1)).trimmed();
+        if (key == QLatin1String("TYPE")) {
+            for (QString t : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                t.remove(QLatin1Char('"'));
+                p->types.append(t.trimmed().toLower());
+            }
+        } else if (key == QLatin1String("ENCODING")) {
+            const QString e = value.toUpper();
+            if (e == QLatin1String("QUOTED-PRINTABLE") || e == QLatin1String("QP"))
+                qp = true;
+            else if (e == QLatin1String("B") || e == QLatin1String("BASE64")) {
+                p->binary = true;
+                p->otherParams.append(QStringLiteral("ENCODING=b"));
+            }
+        } else if (key == QLatin1String("CHARSET")) {
+            charset = value.remove(QLatin1Char('"'));
+        } else if (key == QLatin1String("PREF") && eq < 0) {
+            p->types.append(QStringLiteral("pref"));
+        } else {
+            p->otherParams.append(QString::fromUtf8(param));
+        }
+    }
+    // 2.1 names bare parameters without TYPE=; they came in as types above.
+    QByteArray raw = line.mid(colon + 1);
+    if (qp)
+        raw = decodeQuotedPrintable(raw);
+    const QString decoded = decodeBytes(raw, charset);
+    p->value = v21 ? escape21(decoded) : decoded;
+    if (!v21 && !qp && charset.isEmpty())
+        p->rawLine = QString::fromUtf8(line);
+    return true;
+}
+
+bool isBegin(const QByteArray& line)
+{
+    return line.trimmed().toUpper() == "BEGIN:VCARD";
+}
+bool isEnd(const QByteArray& line)
+{
+    return line.trimmed().toUpper() == "END:VCARD";
+}
+
+} // namespace
+
+QStringList VCardProperty::components() const
+{
+    QStringList parts;
+    QString cur;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            cur += c;
+            cur += value[++i];
+        } else if (c == QLatin1Char(';')) {
+            parts.append(unescape(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.append(unescape(cur));
+    return parts;
+}
+
+QString VCardProperty::text() const
+{
+    return unescape(value);
+}
+
+const VCardProperty* VCard::first(const QString& name) const
+{
+    for (const VCardProperty& p : properties) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+QString VCard::uid() const
+{
+    const VCardProperty* p = first(QStringLiteral("UID"));
+    return p ? p->text().trimmed() : QString();
+}
+
+bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* error)
+{
+    const QList<QByteArray> lines = unfold(data);
+    bool inCard = false;
+    int nested = 0;
+    VCard card;
+    int lineNo = 0;
+    for (const QByteArray& line : lines) {
+        ++lineNo;
+        if (!inCard) {
+            if (isBegin(line)) {
+                inCard = true;
+                card = VCard();
+            } else if (!line.trimmed().isEmpty() && cards->empty()) {
+                *error = QStringLiteral("not a vCard (line %1)").arg(lineNo);
+                return false;
+            }
+            continue;
+        }
+        if (nested > 0) {
+            if (isBegin(line))
+                ++nested;
+            else if (isEnd(line))
+                --nested;
+            continue;
+        }
+        if (isBegin(line)) {
+            ++nested; // an embedded agent card
+            continue;
+        }
+        if (isEnd(line)) {
+            if (card.version.isEmpty())
+                card.version = QStringLiteral("3.0");
+            cards->push_back(std::move(card));
+            card = VCard();
+            inCard = false;
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.trimmed().toUpper().startsWith("VERSION:")) {
+            card.version = QString::fromUtf8(line.trimmed().mid(8)).trimmed();
+            continue;
+        }
+        VCardProperty p;
+        if (!parseLine(line, card.version == QLatin1String("2.1"), &p)) {
+            *error = QStringLiteral("unreadable line %1").arg(lineNo);
+            return false;
+        }
+        card.properties.push_back(std::move(p));
+    }
+    if (inCard) {
+        *error = QStringLiteral("the vCard is not ended (END:VCARD missing)");
+        return false;
+    }
+    if (cards->empty()) {
+        *error = QStringLiteral("no vCard found");
+        return false;
+    }
+    return true;
+}
+
+QByteArray FoldLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    QByteArray out;
+    qsizetype width = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // Whole UTF-8 sequences only.
+        qsizetype len = 1;
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead >= 0xF0)
+            len = 4;
+        else if (lead >= 0xE0)
+            len = 3;
+        else if (lead >= 0xC0)
+            len = 2;
+        len = std::min(len, bytes.size() - i);
+        if (width + len > 75) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out += bytes.mid(i, len);
+        width += len;
+        i += len;
+    }
+    out += "\r\n";
+    return out;
+}
+
+QString EscapeText(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            continue;
+        else if (c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray WriteVCard(const VCard& card)
+{
+    QByteArray out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    for (const VCardProperty& p : card.properties) {
+        if (!p.rawLine.isEmpty()) {
+            out += FoldLine(p.rawLine);
+            continue;
+        }
+        QString line;
+        if (!p.group.isEmpty())
+            line += p.group + QLatin1Char('.');
+        line += p.name;
+        if (!p.types.isEmpty())
+            line += QStringLiteral(";TYPE=") + p.types.join(QLatin1Char(','));
+        for (const QString& param : p.otherParams)
+            line += QLatin1Char(';') + param;
+        line += QLatin1Char(':') + p.value;
+        out += FoldLine(line);
+    }
+    out += "END:VCARD\r\n";
+    return out;
+}
+
+} // namespace pim

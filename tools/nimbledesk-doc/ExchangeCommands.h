@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QStringList>
+
+// "import" and "export" with their options (args without the command).
+// Exit 0 done, 1 a folder, file or document error, 2 bad arguments.
+int RunImportCommand(const QStringList& args);
+int RunExportCommand(const QStringList& args);
