@@ -113,6 +113,11 @@ void frmMain::buildMenus()
     QMenu* exportMenu = mnuFile->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("mnuFileExportMenu"));
     mnuFileExport = addEntry(exportMenu, QStringLiteral("mnuFileExport"), QStringLiteral("Export To Outlook..."));
+    // Their submenus carry the enabled state (UpdateMenus).
+    mnuFileImport->setEnabled(true);
+    mnuFileExport->setEnabled(true);
+    connect(mnuFileImport, &QAction::triggered, this, &frmMain::ImportFromOutlook);
+    connect(mnuFileExport, &QAction::triggered, this, &frmMain::ExportToOutlook);
     mnuFile->addSeparator();
     mnuFilePageSetup = addEntry(mnuFile, QStringLiteral("mnuFilePageSetup"), QStringLiteral("Page Set&up..."));
     mnuFilePrint = addEntry(mnuFile, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."));

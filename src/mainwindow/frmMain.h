@@ -179,6 +179,9 @@ public:
     void SetTime(const QTime& time);
     void EmailItem();
     void ShareSelectedItem();
+    // File > Import and File > Export: the mail and calendar client's folders.
+    void ImportFromOutlook();
+    void ExportToOutlook();
     void UpdateMenus();
     void ShowItemPopup(const QPoint& globalPos);
     // Closes every editor and alarm window, most recent first; each hands its

@@ -1,0 +1,167 @@
+#include "integration/frmImport.h"
+
+#include "app/core/AppState.h"
+#include "app/frmProgress.h"
+#include "integration/exchange/ClientExchange.h"
+#include "model/clsItems.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+std::function<QString(QWidget*, const QString&)>& folderChooser()
+{
+    static std::function<QString(QWidget*, const QString&)> chooser;
+    return chooser;
+}
+
+constexpr int kFolderNumbers[4] = { pim::olFolderContacts, pim::olFolderCalendar, pim::olFolderTasks, pim::olFolderInbox };
+} // namespace
+
+void frmImport::SetFolderChooser(std::function<QString(QWidget*, const QString&)> chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+frmImport::frmImport(QWidget* owner, const QString& folderKey, std::function<void()> clearFolder,
+    std::function<void(const QString&)> help)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_folderKey(folderKey)
+    , m_clearFolder(std::move(clearFolder))
+    , m_help(std::move(help))
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Import from Mail and Calendar to '") + folderKey + QLatin1Char('\''));
+
+    Frame1 = new QGroupBox(QStringLiteral("Mail and calendar folders to import"), this);
+    cbContacts = new QCheckBox(QStringLiteral("Contacts"), Frame1);
+    cbCalendar = new QCheckBox(QStringLiteral("Calendar"), Frame1);
+    cbTasks = new QCheckBox(QStringLiteral("Tasks"), Frame1);
+    cbInbox = new QCheckBox(QStringLiteral("Inbox"), Frame1);
+    const std::array<QCheckBox*, 4> boxes { cbContacts, cbCalendar, cbTasks, cbInbox };
+    const char* names[4] = { "cbContacts", "cbCalendar", "cbTasks", "cbInbox" };
+    const pim::Locations locations = pim::Locations::Load();
+    auto* grid = new QGridLayout(Frame1);
+    for (int i = 0; i < 4; ++i) {
+        boxes[i]->setObjectName(QLatin1String(names[i]));
+        txtPath[i] = new QLineEdit(locations.path(kFolderNumbers[i]), Frame1);
+        txtPath[i]->setObjectName(QStringLiteral("txtPath%1").arg(i + 1));
+        txtPath[i]->setMinimumWidth(280);
+        txtPath[i]->setPlaceholderText(i == 3 ? QStringLiteral("Maildir folder") : QStringLiteral("vdir folder"));
+        cmdBrowse[i] = new QPushButton(QStringLiteral("..."), Frame1);
+        cmdBrowse[i]->setObjectName(QStringLiteral("cmdBrowse%1").arg(i + 1));
+        cmdBrowse[i]->setFixedWidth(32);
+        connect(cmdBrowse[i], &QPushButton::clicked, this, [this, i] { browse(i); });
+        grid->addWidget(boxes[i], i, 0);
+        grid->addWidget(txtPath[i], i, 1);
+        grid->addWidget(cmdBrowse[i], i, 2);
+    }
+    Label1 = new QLabel(
+        QStringLiteral("You will be prompted during the transfer for additional subfolders (if any) to import."), Frame1);
+    Label1->setWordWrap(true);
+    grid->addWidget(Label1, 4, 0, 1, 3);
+
+    Frame2 = new QGroupBox(QStringLiteral("Options"), this);
+    cbPast = new QCheckBox(QStringLiteral("Include past items"), Frame2);
+    cbPast->setObjectName(QStringLiteral("cbPast"));
+    cbDelete = new QCheckBox(QStringLiteral("Clear folder before importing"), Frame2);
+    cbDelete->setObjectName(QStringLiteral("cbDelete"));
+    auto* options = new QVBoxLayout(Frame2);
+    options->addWidget(cbPast);
+    options->addWidget(cbDelete);
+
+    Command3 = new QPushButton(QStringLiteral("Help"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command1 = new QPushButton(QStringLiteral("Import"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command3);
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &frmImport::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (m_help)
+            m_help(QStringLiteral("outlook.htm"));
+    });
+}
+
+void frmImport::browse(int which)
+{
+    const QString start = txtPath[which]->text();
+    QString chosen;
+    if (folderChooser())
+        chosen = folderChooser()(this, start);
+    else
+        chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Folder"), start);
+    if (!chosen.isEmpty())
+        txtPath[which]->setText(chosen);
+}
+
+void frmImport::Command1_Click()
+{
+    // The folders chosen here are the machine's settings from now on.
+    pim::Locations locations;
+    for (int i = 0; i < 4; ++i)
+        locations.setPath(kFolderNumbers[i], txtPath[i]->text().trimmed());
+    locations.Save();
+    ImportSelectedFolders();
+    accept();
+}
+
+void frmImport::ImportSelectedFolders()
+{
+    ImportOptions options;
+    options.contacts = cbContacts->isChecked();
+    options.calendar = cbCalendar->isChecked();
+    options.tasks = cbTasks->isChecked();
+    options.inbox = cbInbox->isChecked();
+    options.past = cbPast->isChecked();
+    options.clear = cbDelete->isChecked();
+    pim::Locations locations;
+    for (int i = 0; i < 4; ++i)
+        locations.setPath(kFolderNumbers[i], txtPath[i]->text().trimmed());
+
+    ExchangeHooks hooks;
+    hooks.clearFolder = m_clearFolder;
+    hooks.progressOpen = [this](const QString& text, int maximum) {
+        delete m_progress.data();
+        m_progress = new frmProgress(this);
+        m_progress->setWindowTitle(QStringLiteral("Import"));
+        m_progress->Label1->setText(text);
+        m_progress->ProgressBar1->setMaximum(std::max(1, maximum));
+        m_progress->ShowOver(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progressStep = [this] {
+        if (m_progress)
+            m_progress->Step();
+    };
+    hooks.progressClose = [this] {
+        delete m_progress.data();
+        QApplication::restoreOverrideCursor();
+    };
+    if (App().Items)
+        ::ImportSelectedFolders(*App().Items, m_folderKey, options, locations, hooks);
+}

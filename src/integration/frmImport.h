@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class clsItems;
+class frmProgress;
+
+// The import window: which of the client's folders to read (each with its
+// place on this machine), the two options, and Import. Shown without
+// blocking over the main window; the run itself asks its questions through
+// ShowMessage.
+class frmImport : public QDialog
+{
+    Q_OBJECT
+public:
+    // folderKey is the folder selected in the tree. clearFolder deletes
+    // that folder's items; help opens a help topic.
+    frmImport(QWidget* owner, const QString& folderKey, std::function<void()> clearFolder,
+        std::function<void(const QString& topic)> help);
+
+    QGroupBox* Frame1;
+    QCheckBox* cbCalendar;
+    QCheckBox* cbContacts;
+    QCheckBox* cbInbox;
+    QCheckBox* cbTasks;
+    // Where each folder is: the folder boxes' paths, in the order
+    // Contacts, Calendar, Tasks, Inbox.
+    std::array<QLineEdit*, 4> txtPath {};
+    std::array<QPushButton*, 4> cmdBrowse {};
+    QLabel* Label1;
+    QGroupBox* Frame2;
+    QCheckBox* cbPast;
+    QCheckBox* cbDelete;
+    QPushButton* Command3;
+    QPushButton* Command2;
+    QPushButton* Command1;
+
+    // Tests answer the folder chooser; without one the real dialog opens.
+    static void SetFolderChooser(std::function<QString(QWidget*, const QString& start)> chooser);
+
+    void ImportSelectedFolders();
+
+private:
+    void Command1_Click();
+    void browse(int which);
+
+    QString m_folderKey;
+    std::function<void()> m_clearFolder;
+    std::function<void(const QString&)> m_help;
+    QPointer<frmProgress> m_progress;
+};

@@ -1,0 +1,67 @@
+// The File menu's import and export with the mail and calendar client.
+
+#include "app/core/AppState.h"
+#include "app/core/modMessages.h"
+#include "app/frmProgress.h"
+#include "integration/exchange/ClientExchange.h"
+#include "integration/frmImport.h"
+#include "mainwindow/frmMain.h"
+#include "model/clsItems.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+void frmMain::ImportFromOutlook()
+{
+    const QString folderKey = m_folders.SelectedKey();
+    auto* dialog = new frmImport(
+        this, folderKey, [this, folderKey] { DoRemoveAll(folderKey); }, [this](const QString& topic) { DoHelp(topic); });
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->move(geometry().center() - dialog->rect().center());
+}
+
+void frmMain::ExportToOutlook()
+{
+    IdleGuard idle;
+    clsItems* items = App().Items.get();
+    if (!items)
+        return;
+    const QString title = QStringLiteral("Export to Mail and Calendar");
+    QList<int> indexes;
+    for (int row = 1; row <= items->VisibleCount(); ++row) {
+        const int index = items->ListRowToIndex(row);
+        if (index > 0)
+            indexes.append(index);
+    }
+    if (indexes.isEmpty()) {
+        ShowMessage(QStringLiteral("There are no items to export in this view."), vbInformation, title);
+        return;
+    }
+    const QString folder = m_folders.SelectedKey();
+    if (ShowMessage(QStringLiteral("Export items in '%1' folder to %2?").arg(folder, ClientName()),
+            vbYesNo | vbQuestion, title)
+        != vbYes)
+        return;
+    QPointer<frmProgress> progress;
+    ExchangeHooks hooks;
+    hooks.progressOpen = [this, &progress](const QString& text, int maximum) {
+        progress = new frmProgress(this);
+        progress->setWindowTitle(QStringLiteral("Export"));
+        progress->Label1->setText(text);
+        progress->ProgressBar1->setMaximum(std::max(1, maximum));
+        progress->ShowOver(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progressStep = [&progress] {
+        if (progress)
+            progress->Step();
+    };
+    hooks.progressClose = [&progress] {
+        delete progress.data();
+        QApplication::restoreOverrideCursor();
+    };
+    ExportItems(*items, indexes, pim::Locations::Load(), hooks);
+}
