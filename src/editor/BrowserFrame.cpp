@@ -1,27 +1,179 @@
 #include "editor/BrowserFrame.h"
 
-#include <QLabel>
+#include "integration/BrowserPage.h"
+#include "integration/modWebPages.h"
+
+#include <QPrinter>
 #include <QVBoxLayout>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineView>
 
 BrowserFrame::BrowserFrame(QWidget* parent)
     : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    m_label = new QLabel(this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setWordWrap(true);
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+BrowserFrame::~BrowserFrame() = default;
+
+QWebEngineView* BrowserFrame::View()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("WebBrowser1View"));
+    auto* page = new BrowserPage(m_view);
+    m_view->setPage(page);
+    layout()->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(page, &QWebEnginePage::titleChanged, this, &BrowserFrame::titleChanged);
+    connect(page, &QWebEnginePage::linkHovered, this, &BrowserFrame::statusTextChanged);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_loading = true;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            m_loading = false;
+            Q_EMIT navigateComplete(LocationURL());
+            Q_EMIT downloadComplete();
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            m_loading = false;
+            Q_EMIT statusTextChanged(info.errorString());
+            // An error page stands where the address was reached.
+            if (info.isErrorPage())
+                Q_EMIT navigateComplete(LocationURL());
+            Q_EMIT downloadComplete();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            m_loading = false;
+            Q_EMIT downloadComplete();
+            break;
+        }
+    });
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+        [this](QWebEngineNewWindowRequest& request) { Q_EMIT newWindowRequested(request); });
+    connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {
+        m_printer.reset();
+        Q_EMIT printFinished(ok);
+    });
+    if (isVisible())
+        m_view->show();
+    return m_view;
+}
+
+QWebEnginePage* BrowserFrame::Page()
+{
+    return View()->page();
 }
 
 void BrowserFrame::Navigate(const QString& address)
 {
-    m_location = address;
-    m_label->setText(address);
-    Q_EMIT navigateComplete(address);
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        QWebEngineHttpRequest request(url);
+        request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+        request.setHeader(QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache"));
+        View()->load(request);
+    } else {
+        View()->load(url);
+    }
+}
+
+void BrowserFrame::GoBack()
+{
+    if (m_view)
+        m_view->back();
+}
+
+void BrowserFrame::GoForward()
+{
+    if (m_view)
+        m_view->forward();
 }
 
 void BrowserFrame::Stop()
 {
+    if (m_view)
+        m_view->stop();
+}
+
+void BrowserFrame::GoSearch()
+{
+    Navigate(SearchPageAddress());
+}
+
+void BrowserFrame::Blank()
+{
+    if (m_view)
+        m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+QString BrowserFrame::LocationURL() const
+{
+    if (!m_view)
+        return QString();
+    const QUrl url = m_view->url();
+    if (url.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
+        return QString();
+    return url.toString();
+}
+
+QString BrowserFrame::LocationName() const
+{
+    if (!m_view || LocationURL().isEmpty())
+        return QString();
+    return m_view->title();
+}
+
+bool BrowserFrame::CommandEnabled() const
+{
+    return m_view && !m_loading && !m_printer && !LocationURL().isEmpty();
+}
+
+void BrowserFrame::SaveAs(const QString& filePath)
+{
+    if (m_view)
+        m_view->page()->save(filePath, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+}
+
+void BrowserFrame::Print(std::unique_ptr<QPrinter> printer)
+{
+    if (!m_view)
+        return;
+    // The engine prints after this returns; the printer lives until it is done.
+    m_printer = std::move(printer);
+    m_view->print(m_printer.get());
+}
+
+void BrowserFrame::Cut()
+{
+    if (m_view)
+        m_view->page()->triggerAction(QWebEnginePage::Cut);
+}
+
+void BrowserFrame::Copy()
+{
+    if (m_view)
+        m_view->page()->triggerAction(QWebEnginePage::Copy);
+}
+
+void BrowserFrame::Paste()
+{
+    if (m_view)
+        m_view->page()->triggerAction(QWebEnginePage::Paste);
+}
+
+void BrowserFrame::SelectAll()
+{
+    if (m_view)
+        m_view->page()->triggerAction(QWebEnginePage::SelectAll);
 }

@@ -15,6 +15,7 @@
 #include "model/clsItems.h"
 #include "model/clsStyles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -245,7 +246,7 @@ void frmEdit::Init()
             imcPriorities->setCurrentIndex(i);
     }
     // 11. References.
-    lstReferences->setSortingEnabled(false);
+    SetUnsorted(lstReferences);
     lstReferences->clear();
     for (int i = 1; r.colURLs && i <= r.colURLs->count(); ++i) {
         const clsURL* url = r.colURLs->Item(i);
@@ -308,8 +309,7 @@ void frmEdit::Init()
     EnableDateTime();
     // 26-27.
     UpdateEditMenus();
-    webList->setEditText(txtWHome->text());
-    NavigateToAddress();
+    OpenStoredAddress(txtWHome->text(), false);
     UpdateCaption();
     m_loading = false;
     // 28. From here on the controls are the only copy of the item.
@@ -418,8 +418,10 @@ void frmEdit::Unload()
     if (m_initialised && mDeleted != 1)
         SaveRecord(false);
     tmrMenus->stop();
+    // No focus report may reach the window while it is taken apart.
+    disconnect(qApp, nullptr, this, nullptr);
     WebBrowser1->Stop();
-    WebBrowser1->Navigate(QStringLiteral("http://"));
+    WebBrowser1->Blank();
     RichTextBox1->clear();
     --App().OpenItemWindows;
     if (editorHost().UpdateMenus)
@@ -593,14 +595,4 @@ void frmEdit::MarkSelectedFolder()
             imcFolders->setItemData(i, open, Qt::UserRole + 1);
         }
     }
-}
-
-void frmEdit::NavigateToAddress()
-{
-    QString address = webList->currentText();
-    if (address.isEmpty())
-        return;
-    NormalizeAddress(address);
-    webList->setEditText(address);
-    WebBrowser1->Navigate(address);
 }

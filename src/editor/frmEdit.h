@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/clsItem.h"
+#include "platform/KeystrokeSender.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -24,6 +25,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class RichTextBox;
 
 // The item editor: one window per item, seven pages on one tab strip that
@@ -74,6 +76,32 @@ public:
     void NavigateToAddress();
     void LoadItemLists();
     QString HelpTopic() const;
+
+    // The Web page, references and library.
+    void GoHome();
+    void SearchWeb();
+    void SetHomePage();
+    void AddReference();
+    void RemoveReference();
+    // Opens an address that comes from the item or the document (home page,
+    // reference, library entry) when it is a web or mail address; others are
+    // refused with a message. Returns whether the Web page should show it.
+    bool OpenStoredAddress(const QString& address, bool fromUser = true);
+    // File menu on the web page: save-as and print.
+    void SaveWebPage();
+    void PrintWebPage();
+    // Whether the File menu's Save File acts on the web page (shown or focused).
+    bool WebPageIsTarget() const;
+    // The keystroke commands (F2, F3, F4, F9).
+    void PasteUsernamePassword();
+    void PasteUsername();
+    void PastePassword();
+    void PasteEmail();
+    // Rows added to an unsorted list go to its end; its headers stay
+    // clickable for sorting once by a column.
+    static void SetUnsorted(QTreeWidget* list);
+    // The e-mail links of the Properties page.
+    void WriteMail(const QString& address);
 
     QString SelectedTabKey() const;
     void SelectTab(const QString& key);
@@ -176,6 +204,14 @@ private:
     void onHasDateClicked();
     void onPriorityClicked();
     void onNotesFocus(bool gained);
+    void connectWebCommands();
+    void onNavigateComplete(const QString& address);
+    void openListRow(QTreeWidgetItem* row);
+    void openReferenceRow(QTreeWidgetItem* row);
+    void dialField(const QString& number, const QString& emptyText);
+    // Types keys into the web page's focused field once the page shows the
+    // item's home site; otherwise says why not.
+    void typeCredentials(const QString& command, const std::vector<Keystroke>& keys);
 
     qint16 mDone = 0;
     qint16 mShared = 0;

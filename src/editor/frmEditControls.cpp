@@ -8,6 +8,7 @@
 #include "editor/EditorIcons.h"
 #include "editor/EditorLists.h"
 #include "editor/RichTextBox.h"
+#include "mainwindow/ClickLabel.h"
 #include "model/clsItems.h"
 
 #include <QCheckBox>
@@ -56,10 +57,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 // A label that acts as a link (the phone and e-mail labels, "Home Page").
 QLabel* linkLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* l = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>").arg(text.toHtmlEscaped()),
-        parent);
+    auto* l = new ClickLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::RichText);
+    l->setTextFormat(Qt::PlainText);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    l->setPalette(palette);
+    QFont font = l->font();
+    font.setUnderline(true);
+    l->setFont(font);
     l->setCursor(Qt::PointingHandCursor);
     return l;
 }
@@ -534,7 +540,7 @@ void frmEdit::LoadFolderTree()
 void frmEdit::LoadItemLists()
 {
     ListView1->clear();
-    ListView1->setSortingEnabled(false);
+    SetUnsorted(ListView1);
     const QString key = SelectedTabKey();
     ItemListPage page = ItemListPage::Library;
     int picture = 1;

@@ -240,6 +240,7 @@ void frmEdit::BuildToolbar()
         if (editorHost().DoHelp)
             editorHost().DoHelp(HelpTopic());
     });
+    connectWebCommands();
 }
 
 void frmEdit::buildMenus()
@@ -296,12 +297,14 @@ void frmEdit::buildMenus()
     mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
     entry(mnuEdit, "mnuEditSpell", QStringLiteral("Check Spelling"));
 
-    // The clipboard commands act on the focused text control.
-    auto onFocused = [this](auto onLine, auto onNotes) {
+    // The clipboard commands act on the focused text control or web page.
+    auto onFocused = [this](auto onLine, auto onNotes, auto onPage) {
         QWidget* w = QApplication::focusWidget();
         if (!w || w->window() != this)
             return;
-        if (auto* line = qobject_cast<QLineEdit*>(w))
+        if (w == WebBrowser1 || WebBrowser1->isAncestorOf(w))
+            onPage(WebBrowser1);
+        else if (auto* line = qobject_cast<QLineEdit*>(w))
             onLine(line);
         else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
             onLine(combo->lineEdit());
@@ -309,16 +312,20 @@ void frmEdit::buildMenus()
             onNotes(RichTextBox1);
     };
     connect(cut, &QAction::triggered, this, [onFocused] {
-        onFocused([](QLineEdit* e) { e->cut(); }, [](QTextEdit* t) { t->cut(); });
+        onFocused([](QLineEdit* e) { e->cut(); }, [](QTextEdit* t) { t->cut(); },
+            [](BrowserFrame* b) { b->Cut(); });
     });
     connect(copy, &QAction::triggered, this, [onFocused] {
-        onFocused([](QLineEdit* e) { e->copy(); }, [](QTextEdit* t) { t->copy(); });
+        onFocused([](QLineEdit* e) { e->copy(); }, [](QTextEdit* t) { t->copy(); },
+            [](BrowserFrame* b) { b->Copy(); });
     });
     connect(paste, &QAction::triggered, this, [onFocused] {
-        onFocused([](QLineEdit* e) { e->paste(); }, [](QTextEdit* t) { t->paste(); });
+        onFocused([](QLineEdit* e) { e->paste(); }, [](QTextEdit* t) { t->paste(); },
+            [](BrowserFrame* b) { b->Paste(); });
     });
     connect(selectAll, &QAction::triggered, this, [onFocused] {
-        onFocused([](QLineEdit* e) { e->selectAll(); }, [](QTextEdit* t) { t->selectAll(); });
+        onFocused([](QLineEdit* e) { e->selectAll(); }, [](QTextEdit* t) { t->selectAll(); },
+            [](BrowserFrame* b) { b->SelectAll(); });
     });
 
     mnuStyle = bar->addMenu(QStringLiteral("Format"));

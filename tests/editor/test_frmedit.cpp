@@ -6,6 +6,7 @@
 #include "editor/EditorHost.h"
 #include "editor/RichTextBox.h"
 #include "editor/frmEdit.h"
+#include "integration/WebEngineSetup.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
 #include "model/clsStyles.h"
@@ -329,7 +330,8 @@ void TestFrmEdit::controlsShowTheItem()
     QVERIFY(form->RichTextBox1->toPlainText().contains(QStringLiteral("X-rays and \u20ac20")));
     // The home page went to the address box in full, and to the browser.
     QCOMPARE(form->webList->currentText(), QStringLiteral("http://example.org/home"));
-    QCOMPARE(form->WebBrowser1->LocationURL(), QStringLiteral("http://example.org/home"));
+    // The engine reports the address once the navigation has been committed.
+    QTRY_COMPARE_WITH_TIMEOUT(form->WebBrowser1->LocationURL(), QStringLiteral("http://example.org/home"), 15000);
     QCOMPARE(form->txtWHome->text(), QStringLiteral("example.org/home"));
     // An unknown repeat rule and warning show the first rule and "When Due".
     auto odd = fullItem();
@@ -835,5 +837,11 @@ void TestFrmEdit::showForLooking()
     QTest::qWait(qEnvironmentVariableIntValue("ND_EDITOR_LOOK_SECONDS") * 1000);
 }
 
-QTEST_MAIN(TestFrmEdit)
+int main(int argc, char* argv[])
+{
+    PrepareWebEngineEnvironment();
+    QApplication app(argc, argv);
+    TestFrmEdit test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_frmedit.moc"
