@@ -7,7 +7,7 @@ QIcon fromResource(const QString& name)
 {
     return QIcon(QStringLiteral(":/icons/editor/") + name + QStringLiteral(".svg"));
 }
-}
+} // namespace
 
 QIcon EditorIcons::kind(int picture)
 {
@@ -36,6 +36,19 @@ QIcon EditorIcons::folder(bool open)
 QIcon EditorIcons::tab(int picture)
 {
     return fromResource(QStringLiteral("tab%1").arg(qBound(1, picture, 7)));
+}
+
+QIcon EditorIcons::row(int picture)
+{
+    // The same pictures as the Web, Addresses and Contacts tabs.
+    switch (picture) {
+    case 4:
+        return tab(6);
+    case 6:
+        return tab(7);
+    default:
+        return tab(3);
+    }
 }
 
 QIcon EditorIcons::toolbar(int picture)

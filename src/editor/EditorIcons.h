@@ -12,7 +12,10 @@ QIcon kindOf(const QString& kind);
 QIcon folder(bool open);
 // Tab pictures 1 to 7, also used by the rows of the lists.
 QIcon tab(int picture);
+// Pictures of the list rows by their numbers: 1 a web address (library and
+// references), 4 an e-mail address, 6 a phone number.
+QIcon row(int picture);
 // Toolbar pictures 1 to 25.
 QIcon toolbar(int picture);
 QIcon padlock();
-}
+} // namespace EditorIcons

@@ -251,7 +251,7 @@ void frmEdit::Init()
     for (int i = 1; r.colURLs && i <= r.colURLs->count(); ++i) {
         const clsURL* url = r.colURLs->Item(i);
         auto* row = new QTreeWidgetItem(lstReferences, { url->name, url->url });
-        row->setIcon(0, EditorIcons::tab(1));
+        row->setIcon(0, EditorIcons::row(1));
         row->setForeground(1, QColor(0, 0, 255));
     }
     // 12.

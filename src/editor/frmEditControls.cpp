@@ -557,7 +557,7 @@ void frmEdit::LoadItemLists()
     const QString nodeKey = node->data(0, Qt::UserRole).toString();
     for (const ItemListRow& row : BuildItemListRows(App().Items.get(), page, nodeKey)) {
         auto* item = new QTreeWidgetItem(ListView1, { row.text, row.detail });
-        item->setIcon(0, EditorIcons::tab(picture));
+        item->setIcon(0, EditorIcons::row(picture));
         item->setForeground(1, QColor(0, 0, 255));
         if (row.favourite) {
             QFont f = item->font(0);

@@ -283,7 +283,7 @@ void frmEdit::AddReference()
         return;
     SetUnsorted(lstReferences);
     auto* row = new QTreeWidgetItem(lstReferences, { query.theAnswer, current });
-    row->setIcon(0, EditorIcons::tab(1));
+    row->setIcon(0, EditorIcons::row(1));
     row->setForeground(1, kLinkBlue);
 }
 

@@ -246,6 +246,7 @@ private Q_SLOTS:
     void menusFollowFocus_data();
     void menusFollowFocus();
     void newItemFromTheToolbar();
+    void showForLooking();
 
 private:
     // Opens an editor on item with the Web page shown and the window active.
@@ -1015,6 +1016,60 @@ void TestEditorWeb::newItemFromTheToolbar()
     QAction* critical = form->Menu.value(QStringLiteral("mnuFileCritical"));
     QTest::mouseClick(newMenu, Qt::LeftButton, {}, newMenu->actionGeometry(critical).center());
     QCOMPARE(codes, (QList<int> { 9, 4 }));
+}
+
+// Not a check: with ND_EDITOR_WEB_LOOK set to a page key the window stays on
+// screen for ND_EDITOR_LOOK_SECONDS, to be looked at on a real display.
+void TestEditorWeb::showForLooking()
+{
+    const QString pageKey = qEnvironmentVariable("ND_EDITOR_WEB_LOOK");
+    if (pageKey.isEmpty())
+        QSKIP("set ND_EDITOR_WEB_LOOK to a page key to look at the editor's web and address book pages");
+    m_server.add(QStringLiteral("/look"),
+        page(QStringLiteral("Example Bank - Sign in"),
+            QStringLiteral("<h2>Example Bank</h2><p>Sign in to your accounts.</p>")
+                + QLatin1String(kLoginBody)
+                + QStringLiteral(
+                    "<p><a href=\"/p1\">Opening hours</a> &middot; <a href=\"/p2\">Branches</a></p>")));
+    const struct
+    {
+        const char* subject;
+        const char* project;
+        const char* web;
+        const char* mail;
+        const char* phone;
+        qint16 favourite;
+    } people[] = {
+        { "Example Plumbing Ltd.", "Work", "plumbing.example", "office@plumbing.example", "555-0100", 1 },
+        { "Pat Example", "Work", "", "pat@home.example", "555-0111", 0 },
+        { "City Library", "Work", "library.example/opening", "desk@library.example", "", 0 },
+        { "Dr. Rivera", "Work", "clinic.example", "", "555-0122", 0 },
+    };
+    for (const auto& p : people) {
+        auto item = webItem(QLatin1String(p.web));
+        item->subject = QLatin1String(p.subject);
+        item->Project = QLatin1String(p.project);
+        item->ContactEmailHome = QLatin1String(p.mail);
+        item->ContactEmailWork = p.favourite ? QStringLiteral("billing@plumbing.example") : QString();
+        item->ContactPhoneHome = QLatin1String(p.phone);
+        item->WebDefault = p.favourite;
+        App().Items->Add(std::move(item));
+    }
+    auto item = webItem(m_server.url(QStringLiteral("/look")).toString());
+    item->subject = QStringLiteral("Example Bank");
+    item->colURLs->Add(QStringLiteral("Branches"), m_server.url(QStringLiteral("/p2")).toString());
+    frmEdit* form = frmEdit::OpenItem(std::move(item));
+    form->move(40, 30);
+    activate(form);
+    clickTab(form, pageKey);
+    if (pageKey == QLatin1String("Web")) {
+        QVERIFY(waitFor(form, m_server.url(QStringLiteral("/look"))));
+        form->WebBrowser1->setFocus();
+        js(form, QStringLiteral("document.getElementById('u').focus()"));
+    } else if (pageKey != QLatin1String("References")) {
+        clickFolder(form, QStringLiteral("Work"));
+    }
+    QTest::qWait(qEnvironmentVariableIntValue("ND_EDITOR_LOOK_SECONDS") * 1000);
 }
 
 int main(int argc, char* argv[])
