@@ -37,6 +37,12 @@ int widgetMessage(const QString& prompt, int style, const QString& title)
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
     }
+    if ((style & 0x7) == vbOKCancel) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton((style & vbDefaultButton2) ? QMessageBox::Cancel : QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok ? vbOK : vbCancel;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return vbOK;

@@ -195,6 +195,7 @@ void frmMain::buildMenus()
     connect(mnuHelpQuestions, &QAction::triggered, this, [] { DoFeedback(); });
     connect(mnuHelpHome, &QAction::triggered, this, [] { DoHome(); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { DoAbout(this, mnuHelpAbout); });
+    buildDialing();
 }
 
 void frmMain::DoNewFile()

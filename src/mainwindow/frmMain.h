@@ -33,6 +33,7 @@ class ItemListModel;
 class MainSurface;
 class frmProgress;
 class frmTray;
+class SerialModem;
 
 // The document's file routines as the main window calls them. Main binds the
 // real ones; tests bind recording fakes.
@@ -182,6 +183,13 @@ public:
     // File > Import and File > Export: the mail and calendar client's folders.
     void ImportFromOutlook();
     void ExportToOutlook();
+    // Phone dialing: one number after a confirmation (the editor calls this),
+    // the Dial command for the selected item, and the hang-up timer.
+    void Dialer(const QString& theNumber);
+    void DialSelectedItem();
+    void tmrModem_Timer();
+    QTimer* tmrModem = nullptr;
+    SerialModem* Modem = nullptr;
     void UpdateMenus();
     void ShowItemPopup(const QPoint& globalPos);
     // Closes every editor and alarm window, most recent first; each hands its
@@ -237,6 +245,10 @@ protected:
 
 private:
     void buildMainWindow();
+    void buildDialing();
+    // Opens the modem port and sends the dial command for a built number;
+    // reports a failure as "Communications Error".
+    bool SendDialCommand(const QString& dialNumber);
     void buildItemCommands();
     void bindEditorHost();
     void toolbarClicked(const QString& key);

@@ -135,6 +135,10 @@ void frmMain::bindEditorHost()
         if (self)
             self->DoHelp(topic);
     };
+    host.Dialer = [self](const QString& number) {
+        if (self)
+            self->Dialer(number);
+    };
     // Editors outliving this window fall back to the document's folders.
     connect(this, &QObject::destroyed, qApp, [](QObject* gone) {
         if (gone == g_hostWindow) {

@@ -43,6 +43,8 @@ public:
                 return answers.takeFirst();
             if ((style & 0x7) == vbYesNo)
                 return (style & vbDefaultButton2) ? int(vbNo) : int(vbYes);
+            if ((style & 0x7) == vbOKCancel)
+                return (style & vbDefaultButton2) ? int(vbCancel) : int(vbOK);
             return int(vbOK);
         });
     }

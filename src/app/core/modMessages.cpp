@@ -22,5 +22,7 @@ int ShowMessage(const QString& prompt, int style, const QString& title)
         return handler()(prompt, style, title);
     if ((style & 0x7) == vbYesNo)
         return (style & vbDefaultButton2) ? vbNo : vbYes;
+    if ((style & 0x7) == vbOKCancel)
+        return (style & vbDefaultButton2) ? vbCancel : vbOK;
     return vbOK;
 }

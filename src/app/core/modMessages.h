@@ -8,6 +8,7 @@
 // have always combined them (icon + buttons + default button).
 enum MsgStyle : int {
     vbOKOnly = 0,
+    vbOKCancel = 1,
     vbYesNo = 4,
     vbCritical = 16,
     vbQuestion = 32,
@@ -20,7 +21,7 @@ enum MsgResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 using MessageHandler = std::function<int(const QString& prompt, int style, const QString& title)>;
 
 // The windowed program installs a real message box; tests install a queue of
-// answers. Without a handler, OK/Yes boxes answer vbOK and Yes/No boxes their default.
+// answers. Without a handler, OK boxes answer vbOK and Yes/No and OK/Cancel boxes their default.
 void SetMessageHandler(MessageHandler handler);
 
 // Shows a modal message with the idle flag cleared for its duration.
