@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const pim::Item& item : items) {
             const QString rule = item.text(QStringLiteral("RecurrenceRule"));
             if (!rule.isEmpty()) {
-                (void)pim::NextOccurrence(rule, item.property(QStringLiteral(todos ? "StartDate" : "Start")).toDateTime(),
+                (void)pim::NextOccurrence(rule, item.property(todos ? QStringLiteral("StartDate") : QStringLiteral("Start")).toDateTime(),
                     false, QDate(2026, 3, 10));
             }
             QByteArray out;
