@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "alarms/frmAlarm.h"
 #include "app/FormRegistry.h"
 #include "app/core/AppState.h"
 #include "integration/frmAbout.h"
@@ -47,6 +48,12 @@ frmMain::frmMain(QWidget* parent)
     TimerSave->setInterval(60000);
     connect(TimerSave, &QTimer::timeout, this, &frmMain::TimerSave_Timer);
     TimerSave->start();
+
+    tmrAlarms = new QTimer(this);
+    tmrAlarms->setObjectName(QStringLiteral("tmrAlarms"));
+    tmrAlarms->setInterval(5000);
+    connect(tmrAlarms, &QTimer::timeout, this, &frmMain::tmrAlarms_Timer);
+    tmrAlarms->start();
 
     // The sharing menus and tmrShare; a child, found by findChild<SharingCommands*>().
     new SharingCommands(this);
@@ -257,7 +264,9 @@ void frmMain::TimerSave_Timer()
     if (++app.SaveTicks < 5)
         return;
     app.SaveTicks = 0;
-    if (!isVisible() || app.OpenItemWindows != 0 || !app.Idle)
+    // Alarm windows do not stop the save: the document writes the items they
+    // hold. Editors do, since their items are being changed.
+    if (!isVisible() || app.OpenItemWindows > frmAlarm::OpenCount() || !app.Idle)
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -66,6 +66,10 @@ public:
 
     // The automatic save, one tick of TimerSave.
     void TimerSave_Timer();
+    // Refreshes the list's time texts and opens an alarm window for each due item.
+    void tmrAlarms_Timer();
+    // Opens an alarm window on the item at position and takes it out of the collection.
+    void ShowAlarm(int position);
     // The orderly exit: E&xit, the tray's Exit and the end of the session.
     void DoExit();
     bool Exiting() const { return m_exiting; }
@@ -81,6 +85,7 @@ public:
     static void OverrideTrayAvailable(int available); // -1 ask the desktop, 0 no, 1 yes
 
     QTimer* TimerSave;
+    QTimer* tmrAlarms;
     QStatusBar* sbStatusBar;
     QLabel* sbPanelStatus;
 
@@ -280,6 +285,10 @@ private:
     void filterToggled(bool on);
     void subfoldersToggled(bool on);
     void centreOnScreen();
+    // One pass of the alarm scan; a pass opens a few windows at most and
+    // leaves the rest to a pass queued behind the waiting input.
+    void scanAlarms();
+    bool m_alarmPassQueued = false;
 
     FolderNodes m_folders;
     int m_view = ViewFolder;

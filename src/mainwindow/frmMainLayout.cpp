@@ -330,5 +330,4 @@ void frmMain::tmrCaptions_Timer()
     const QString time = FormatMediumTime(now);
     if (sbPanelTime->text() != time)
         sbPanelTime->setText(time);
-    RefreshListTimes();
 }

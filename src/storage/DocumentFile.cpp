@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <QSet>
 
@@ -495,9 +497,21 @@ bool WriteDocument(QIODevice& device, const AppState& state, QString* error)
     out.writeInt16(menuFlag(s.mnuOptionsMinimized));
 
     const int count = state.Items ? state.Items->count() : 0;
-    out.writeInt32(count);
-    for (int i = 1; i <= count && out.ok(); ++i)
-        WriteItemRecord(out, *state.Items->Item(i));
+    // Held items go where Add will put them back: before the first item that
+    // does not sort ahead of them.
+    std::vector<const clsItem*> held = state.HeldItems;
+    std::stable_sort(held.begin(), held.end(),
+        [](const clsItem* a, const clsItem* b) { return clsItems::CompareItems(*a, *b) < 0; });
+    out.writeInt32(count + static_cast<qint32>(held.size()));
+    auto next = held.cbegin();
+    for (int i = 1; i <= count && out.ok(); ++i) {
+        const clsItem& item = *state.Items->Item(i);
+        for (; next != held.cend() && clsItems::CompareItems(**next, item) <= 0; ++next)
+            WriteItemRecord(out, **next);
+        WriteItemRecord(out, item);
+    }
+    for (; next != held.cend() && out.ok(); ++next)
+        WriteItemRecord(out, **next);
 
     out.writeInt32(static_cast<qint32>(s.folders.size()));
     for (size_t f = 0; f < s.folders.size(); ++f) {

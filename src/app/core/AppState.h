@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class clsItem;
 class clsItems;
 class clsStyles;
 class clsStyle;
@@ -87,6 +88,10 @@ struct AppState
     QString LastFindText;
 
     std::unique_ptr<clsItems> Items;
+    // Items out of the collection in alarm windows. A save writes them in
+    // their display places, so an alarm left open never keeps its item out
+    // of the document on the disk.
+    std::vector<const clsItem*> HeldItems;
     std::unique_ptr<clsStyles> Styles;
     std::unique_ptr<clsStyle> SpareStyle;
 

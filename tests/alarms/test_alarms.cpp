@@ -1,0 +1,733 @@
+#include "MainWindowFixture.h"
+#include "TestSupport.h"
+
+#include "alarms/AlarmSound.h"
+#include "alarms/frmAlarm.h"
+#include "app/FormRegistry.h"
+#include "app/core/modDates.h"
+#include "editor/frmEdit.h"
+#include "integration/HelpBrowser.h"
+#include "integration/frmHelp.h"
+#include "integration/modHelp.h"
+#include "mainwindow/BackupCommands.h"
+#include "mainwindow/frmMain.h"
+#include "model/ItemVocabulary.h"
+#include "model/clsItems.h"
+#include "storage/DocumentFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QDateTime kNow(QDate(2024, 5, 15), QTime(14, 50, 0));
+
+clsItem* addTimed(const QString& subject, const QDateTime& due, const QString& warning,
+    const QString& repeat = QString(kRepeatNone), qint16 duration = 0)
+{
+    auto it = std::make_unique<clsItem>();
+    it->Init(QString(kFolderMyFolders));
+    it->subject = subject;
+    it->priority = QString(kKindTask);
+    it->HasDate = 1;
+    it->hasTime = 1;
+    it->DateStart = DateToDouble(due);
+    it->xDuration = duration;
+    it->xReminder = warning;
+    it->RepeatType = repeat;
+    it->SetNextAlarm();
+    clsItem* raw = it.get();
+    App().Items->Add(std::move(it));
+    return raw;
+}
+
+clsItem* findItem(const QString& key)
+{
+    const int i = App().Items ? App().Items->FindByKey(key) : -1;
+    return i > 0 ? App().Items->Item(i) : nullptr;
+}
+
+QList<frmAlarm*> alarms()
+{
+    QList<frmAlarm*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* a = qobject_cast<frmAlarm*>(w); a && a->isVisible())
+            out << a;
+    }
+    return out;
+}
+
+QList<frmEdit*> editors()
+{
+    QList<frmEdit*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEdit*>(w); e && e->isVisible())
+            out << e;
+    }
+    return out;
+}
+
+// Lets the real tmrAlarms fire exactly once.
+bool tick(frmMain& w)
+{
+    int fired = 0;
+    QTimer* t = w.tmrAlarms;
+    const auto c = QObject::connect(t, &QTimer::timeout, t, [&fired, t] {
+        ++fired;
+        t->stop();
+    });
+    t->start(1);
+    const bool ok = QTest::qWaitFor([&fired] { return fired > 0; }, 2000);
+    QObject::disconnect(c);
+    t->stop();
+    t->setInterval(5000);
+    return ok;
+}
+
+double at(const QDateTime& dt)
+{
+    return DateToDouble(dt);
+}
+
+// Picks the entry with the given text the way a user does: focus the list
+// and step through it with the arrow keys.
+bool choose(QComboBox* list, const QString& text)
+{
+    const int target = list->findText(text);
+    if (target < 0)
+        return false;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    return list->currentText() == text;
+}
+} // namespace
+
+class TestAlarms : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef ND_HELP_CHM
+        SetHelpFilePath(QStringLiteral(ND_HELP_CHM));
+#endif
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TempDataHome>();
+        m_main = OpenTestMainWindow(kNow);
+        // Ticks come from the tests only.
+        m_main->tmrAlarms->stop();
+        m_rings = 0;
+        AlarmSound::SetRingHandler([this] { ++m_rings; });
+    }
+
+    void cleanup()
+    {
+        for (frmEdit* e : editors())
+            e->close();
+        for (frmAlarm* a : alarms())
+            a->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete CurrentHelpWindow();
+        m_main.reset();
+        AlarmSound::SetRingHandler({});
+        SetBackupFileDialog({});
+        frmMain::documentIO() = DocumentIO();
+        App().Running = false;
+        App().OpenItemWindows = 0;
+        Clock::reset();
+        m_home.reset();
+    }
+
+    void secondsToString_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hours") << 3725 << "01:02:05 hours";
+        QTest::newRow("minutes") << 125 << "02:05 minutes";
+        QTest::newRow("seconds") << 7 << "07 seconds";
+        QTest::newRow("zero") << 0 << "00 seconds";
+        QTest::newRow("one hour exactly") << 3600 << "01:00:00 hours";
+        QTest::newRow("negative counts as positive") << -125 << "02:05 minutes";
+        QTest::newRow("past two digits of hours") << 100 * 3600 + 1 << "100:00:01 hours";
+    }
+    void secondsToString()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(frmAlarm::SecondsToString(seconds), text);
+    }
+
+    // Which items the scan picks, and that a picked item opens exactly one window.
+    void scanConditions_data()
+    {
+        QTest::addColumn<int>("hasDate");
+        QTest::addColumn<int>("hasTime");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("alarmOffset"); // NextAlarm minus now, in seconds
+        QTest::addColumn<bool>("alarms");
+        QTest::newRow("alarm time reached") << 1 << 1 << 0 << "10 Minutes" << 0 << true;
+        QTest::newRow("alarm time long past") << 1 << 1 << 0 << "When Due" << -86400 * 3 << true;
+        QTest::newRow("one second early") << 1 << 1 << 0 << "10 Minutes" << 1 << false;
+        QTest::newRow("date without time") << 1 << 0 << 0 << "10 Minutes" << -60 << false;
+        QTest::newRow("done") << 1 << 1 << 1 << "10 Minutes" << -60 << false;
+        QTest::newRow("no warning") << 1 << 1 << 0 << "No Warning" << -60 << false;
+        QTest::newRow("time without the date flag") << 0 << 1 << 0 << "When Due" << -60 << true;
+    }
+    void scanConditions()
+    {
+        QFETCH(int, hasDate);
+        QFETCH(int, hasTime);
+        QFETCH(int, done);
+        QFETCH(QString, warning);
+        QFETCH(int, alarmOffset);
+        QFETCH(bool, alarms);
+        frmMain& w = *m_main;
+        clsItem* item = addTimed(QStringLiteral("call the bank"), kNow.addSecs(600), warning);
+        item->HasDate = static_cast<qint16>(hasDate);
+        item->hasTime = static_cast<qint16>(hasTime);
+        item->Done = static_cast<qint16>(done);
+        item->NextAlarm = at(kNow.addSecs(alarmOffset));
+        const QString key = item->ItemKey;
+        const double due = item->DateStart;
+
+        QVERIFY(tick(w));
+        QVERIFY(tick(w));
+        const QList<frmAlarm*> open = ::alarms();
+        QCOMPARE(open.size(), alarms ? 1 : 0);
+        QCOMPARE(App().OpenItemWindows, qint16(alarms ? 1 : 0));
+        QCOMPARE(findItem(key) == nullptr, alarms);
+        if (!alarms)
+            return;
+        frmAlarm* a = open.first();
+        QCOMPARE(a->item()->ItemKey, key);
+        QCOMPARE(a->item()->NextAlarm, due);
+        QCOMPARE(a->lblSubject->text(), QStringLiteral("call the bank"));
+        QCOMPARE(a->windowTitle(), QStringLiteral("Alarm"));
+        QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(a->isWindow());
+        QVERIFY(!a->parentWidget());
+        QVERIFY(m_rings >= 1);
+        // The document-wide commands wait while the item is out.
+        QVERIFY(!w.mnuFileOpenBackup->isEnabled());
+    }
+
+    // "10 Minutes" before 15:00: Warn Me at 14:50, "When Due" brings it back
+    // at 15:00 as a flashing Snooze alarm.
+    void warnMeThenDue()
+    {
+        frmMain& w = *m_main;
+        const QDateTime due(kNow.date(), QTime(15, 0, 0));
+        clsItem* item = addTimed(QStringLiteral("meeting"), due, QStringLiteral("10 Minutes"), QString(kRepeatNone), 30);
+        const QString key = item->ItemKey;
+        Clock::setNow(kNow.addSecs(-1));
+        QVERIFY(tick(w));
+        QVERIFY(alarms().isEmpty());
+
+        Clock::setNow(kNow);
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        frmAlarm* a = alarms().first();
+        QVERIFY(a->WarnMode());
+        QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Warn Me"));
+        QCOMPARE(a->SnoozeButton->toolTip(), QStringLiteral("Warn me again before time due"));
+        QVERIFY(a->WarningList->isVisible());
+        QVERIFY(!a->SnoozeList->isVisible());
+        QCOMPARE(a->WarningList->currentText(), QStringLiteral("When Due"));
+        QCOMPARE(a->frmAlarmFrame->title(), QStringLiteral("Is due in..."));
+        QCOMPARE(a->lblAlarm->text(), QStringLiteral("10:00 minutes, at 03:00 PM - 03:30 PM"));
+        QCOMPARE(a->DoneButton->text(), QStringLiteral("Done"));
+        // The countdown follows the clock.
+        Clock::advance(61);
+        QTRY_COMPARE(a->lblAlarm->text(), QStringLiteral("08:59 minutes, at 03:00 PM - 03:30 PM"));
+        // Nothing flashes before the due time.
+        QTest::qWait(1100);
+        QCOMPARE(a->FlashPhase(), 1);
+
+        QPointer<frmAlarm> gone(a);
+        QTest::mouseClick(a->SnoozeButton, Qt::LeftButton);
+        QTRY_VERIFY(!gone);
+        clsItem* back = findItem(key);
+        QVERIFY(back);
+        QCOMPARE(back->NextAlarm, at(due));
+        QCOMPARE(App().OpenItemWindows, qint16(0));
+
+        Clock::setNow(due.addSecs(-1));
+        QVERIFY(tick(w));
+        QVERIFY(alarms().isEmpty());
+        Clock::setNow(due);
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        a = alarms().first();
+        QVERIFY(!a->WarnMode());
+        QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Snooze"));
+        QVERIFY(a->SnoozeList->isVisible());
+        QVERIFY(!a->WarningList->isVisible());
+        QCOMPARE(a->SnoozeList->currentText(), QStringLiteral("for 5 minutes"));
+        QCOMPARE(a->frmAlarmFrame->title(), QStringLiteral("Was due..."));
+        QCOMPARE(a->lblAlarm->text(), QStringLiteral("00 seconds ago, at 03:00 PM - 03:30 PM"));
+        // Red and black in turn, with the two icons.
+        QSet<QRgb> colours;
+        QSet<qint64> icons;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                colours.insert(a->lblSubject->palette().color(QPalette::WindowText).rgb());
+                icons.insert(a->windowIcon().cacheKey());
+                return colours.size() >= 2 && icons.size() >= 2;
+            },
+            3000));
+        QCOMPARE(colours, (QSet<QRgb> { QColor(Qt::red).rgb(), QColor(Qt::black).rgb() }));
+    }
+
+    // A window opened before the due time turns into a Snooze alarm when it passes.
+    void switchesToSnoozeByItself()
+    {
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("train"), kNow.addSecs(300), QStringLiteral("5 Minutes"));
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        frmAlarm* a = alarms().first();
+        QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Warn Me"));
+        Clock::advance(300);
+        QTRY_COMPARE(a->SnoozeButton->text(), QStringLiteral("Snooze"));
+        QVERIFY(a->SnoozeList->isVisible());
+        QVERIFY(!a->WarningList->isVisible());
+        QTRY_COMPARE(a->frmAlarmFrame->title(), QStringLiteral("Was due..."));
+    }
+
+    // Each way out of the window, pressed as a user presses it, and what the
+    // document holds afterwards, also after a save and a reload.
+    void buttons_data()
+    {
+        QTest::addColumn<QString>("button"); // "" closes from the title bar
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("dueOffset"); // due time minus now, seconds
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("reminder");
+        QTest::addColumn<int>("newDueOffset");
+        QTest::addColumn<int>("nextOffset"); // NextAlarm minus now, seconds
+        QTest::addColumn<bool>("comesBack");
+
+        QTest::newRow("snooze 15 minutes") << "SnoozeButton" << "No Repeat" << "10 Minutes" << -60 << "for 15 minutes"
+                                           << true << 0 << "10 Minutes" << -60 << 900 << false;
+        QTest::newRow("warn 5 before with 3 left") << "SnoozeButton" << "No Repeat" << "5 Minutes" << 180
+                                                   << "5 minutes before" << true << 0 << "5 Minutes" << 180 << -120
+                                                   << true;
+        QTest::newRow("warn 30 before") << "SnoozeButton" << "No Repeat" << "60 Minutes" << 3600 << "30 minutes before"
+                                        << true << 0 << "60 Minutes" << 3600 << 1800 << false;
+        QTest::newRow("done") << "DoneButton" << "No Repeat" << "10 Minutes" << -60 << "" << true << 1 << "10 Minutes"
+                              << -60 << -60 << false;
+        QTest::newRow("repeat keeps the warning") << "DoneButton" << "Daily" << "15 Minutes" << -60 << "" << true << 0
+                                                  << "15 Minutes" << 86400 - 60 << 86400 - 60 - 900 << false;
+        QTest::newRow("turn off") << "CancelButton" << "No Repeat" << "10 Minutes" << -60 << "" << true << 0
+                                  << "No Warning" << -60 << -60 << false;
+        QTest::newRow("delete") << "DeleteButton" << "No Repeat" << "10 Minutes" << -60 << "" << false << 0 << ""
+                                << 0 << 0 << false;
+        QTest::newRow("close box when overdue") << "" << "No Repeat" << "10 Minutes" << -60 << "" << true << 0
+                                                << "10 Minutes" << -60 << -60 << true;
+        QTest::newRow("close box before due") << "" << "No Repeat" << "10 Minutes" << 600 << "" << true << 0
+                                              << "10 Minutes" << 600 << 600 << false;
+    }
+    void buttons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, repeat);
+        QFETCH(QString, warning);
+        QFETCH(int, dueOffset);
+        QFETCH(QString, choice);
+        QFETCH(bool, returned);
+        QFETCH(int, done);
+        QFETCH(QString, reminder);
+        QFETCH(int, newDueOffset);
+        QFETCH(int, nextOffset);
+        QFETCH(bool, comesBack);
+        MessageQueue box;
+        frmMain& w = *m_main;
+        clsItem* item = addTimed(QStringLiteral("pay the rent"), kNow.addSecs(dueOffset), warning, repeat);
+        item->NextAlarm = at(kNow);
+        const QString key = item->ItemKey;
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        frmAlarm* a = alarms().first();
+        QCOMPARE(a->DoneButton->text(), repeat == QLatin1String("No Repeat") ? QStringLiteral("Done") : QStringLiteral("Repeat"));
+        if (!choice.isEmpty())
+            QVERIFY(choose(a->WarnMode() ? a->WarningList : a->SnoozeList, choice));
+
+        QPointer<frmAlarm> gone(a);
+        if (button.isEmpty()) {
+            a->close();
+        } else {
+            auto* b = a->findChild<QPushButton*>(button);
+            QVERIFY(b);
+            QTest::mouseClick(b, Qt::LeftButton);
+            // Not deleted inside the button's own signal.
+            QVERIFY(gone);
+        }
+        QTRY_VERIFY(!gone);
+        QVERIFY(box.shown.isEmpty());
+        QCOMPARE(App().OpenItemWindows, qint16(0));
+        QVERIFY(App().HeldItems.empty());
+        clsItem* back = findItem(key);
+        QCOMPARE(back != nullptr, returned);
+        if (returned) {
+            QCOMPARE(back->Done, qint16(done));
+            QCOMPARE(back->xReminder, reminder);
+            QCOMPARE(back->DateStart, at(kNow.addSecs(newDueOffset)));
+            QCOMPARE(back->NextAlarm, at(kNow.addSecs(nextOffset)));
+        }
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), comesBack ? 1 : 0);
+        for (frmAlarm* again : alarms())
+            again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QString path = m_home->path() + QStringLiteral("/saved.nbx");
+        QVERIFY(SaveDocument(path));
+        w.DoNewFile();
+        QCOMPARE(LoadDocument(path), 1);
+        back = findItem(key);
+        QCOMPARE(back != nullptr, returned);
+        if (returned) {
+            QCOMPARE(back->Done, qint16(done));
+            QCOMPARE(back->xReminder, reminder);
+            QCOMPARE(back->DateStart, at(kNow.addSecs(newDueOffset)));
+            // A load derives the alarm time afresh from date, time and warning.
+            const std::optional<int> lead = WarningLeadMinutes(reminder);
+            QCOMPARE(back->NextAlarm, at(kNow.addSecs(newDueOffset - 60 * lead.value_or(0))));
+        }
+    }
+
+    void openHandsTheItemToAnEditor()
+    {
+        frmMain& w = *m_main;
+        clsItem* item = addTimed(QStringLiteral("dentist"), kNow.addSecs(-60), QStringLiteral("10 Minutes"));
+        const QString key = item->ItemKey;
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        QPointer<frmAlarm> gone(alarms().first());
+        QTest::mouseClick(gone->Edit, Qt::LeftButton);
+        QVERIFY(gone);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(editors().size(), 1);
+        QCOMPARE(editors().first()->SubjectT->text(), QStringLiteral("dentist"));
+        QVERIFY(!findItem(key));
+        QCOMPARE(App().OpenItemWindows, qint16(1));
+        // Nothing alarms for an item the editor holds.
+        QVERIFY(tick(w));
+        QVERIFY(alarms().isEmpty());
+        editors().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(findItem(key));
+        QCOMPARE(App().OpenItemWindows, qint16(0));
+
+        const QString path = m_home->path() + QStringLiteral("/saved.nbx");
+        QVERIFY(SaveDocument(path));
+        w.DoNewFile();
+        QCOMPARE(LoadDocument(path), 1);
+        QVERIFY(findItem(key));
+        QCOMPARE(findItem(key)->subject, QStringLiteral("dentist"));
+    }
+
+    void helpKeepsTheWindowOpen()
+    {
+#ifndef ND_HELP_CHM
+        QSKIP("the help file is not built");
+#else
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("call home"), kNow, QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        frmAlarm* a = alarms().value(0);
+        QVERIFY(a);
+        QTest::mouseClick(a->cmdHelp, Qt::LeftButton);
+        QVERIFY(CurrentHelpWindow());
+        QTRY_COMPARE(CurrentHelpWindow()->browser()->source().path(), QStringLiteral("/alarms.htm"));
+        QCoreApplication::processEvents();
+        QCOMPARE(alarms().size(), 1);
+        QVERIFY(a->item());
+#endif
+    }
+
+    void twoDueTogetherOpenTwoWindowsInOneTick()
+    {
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("first"), kNow, QStringLiteral("When Due"));
+        addTimed(QStringLiteral("second"), kNow, QStringLiteral("When Due"));
+        addTimed(QStringLiteral("later"), kNow.addSecs(3600), QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        const QList<frmAlarm*> open = alarms();
+        QCOMPARE(open.size(), 2);
+        QStringList subjects { open[0]->lblSubject->text(), open[1]->lblSubject->text() };
+        subjects.sort();
+        QCOMPARE(subjects, QStringList({ QStringLiteral("first"), QStringLiteral("second") }));
+        for (frmAlarm* a : open)
+            QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(App().Items->count(), 1);
+        QCOMPARE(App().OpenItemWindows, qint16(2));
+    }
+
+    // Hundreds of overdue items open in passes between other events, every one of them.
+    void manyOverdueOpenInPasses()
+    {
+        frmMain& w = *m_main;
+        for (int i = 0; i < 40; ++i)
+            addTimed(QStringLiteral("overdue %1").arg(i), kNow.addDays(-2), QStringLiteral("When Due"));
+        int posted = 0;
+        QVERIFY(tick(w));
+        const int first = alarms().size();
+        QVERIFY(first > 0);
+        QVERIFY(first < 40);
+        // Input that arrives meanwhile is handled before the rest open.
+        QTimer::singleShot(0, &w, [&posted] { posted = alarms().size(); });
+        QTRY_COMPARE(alarms().size(), 40);
+        QVERIFY(posted < 40);
+        QCOMPARE(App().Items->count(), 0);
+        QCOMPARE(App().OpenItemWindows, qint16(40));
+        // Earlier days show their long date.
+        frmAlarm* a = alarms().first();
+        QCOMPARE(a->frmAlarmFrame->title(), QStringLiteral("Was due..."));
+        QCOMPARE(a->lblAlarm->text(),
+            FormatLongDate(at(kNow.addDays(-2))) + QStringLiteral(", at ") + FormatMediumTime(at(kNow)));
+        QTRY_COMPARE(a->FlashPhase(), 2);
+    }
+
+    void noAlarmWhileAMessageBoxIsOpen()
+    {
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("standup"), kNow, QStringLiteral("When Due"));
+        int seenDuringBox = -1;
+        SetMessageHandler([&](const QString&, int, const QString&) {
+            // The timer keeps firing inside the box's own event loop.
+            w.tmrAlarms->start(20);
+            QTest::qWait(200);
+            seenDuringBox = alarms().size();
+            return int(vbOK);
+        });
+        ShowMessage(QStringLiteral("busy"), vbOKOnly, QStringLiteral("Note"));
+        SetMessageHandler({});
+        QCOMPARE(seenDuringBox, 0);
+        QTRY_COMPARE(alarms().size(), 1);
+        w.tmrAlarms->stop();
+
+        // Not before start-up has finished either.
+        for (frmAlarm* a : alarms())
+            a->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        App().Running = false;
+        QVERIFY(tick(w));
+        QVERIFY(alarms().isEmpty());
+        App().Running = true;
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+    }
+
+    void beepsOnOpenAndEveryThirtySeconds()
+    {
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("tea"), kNow, QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        frmAlarm* a = alarms().value(0);
+        QVERIFY(a);
+        QCOMPARE(m_rings, 1);
+        QCOMPARE(a->Timer3->interval(), 30000);
+        QVERIFY(a->Timer3->isActive());
+        a->Timer3->start(30);
+        QTRY_VERIFY(m_rings >= 3);
+        QPointer<frmAlarm> gone(a);
+        QTest::mouseClick(a->DoneButton, Qt::LeftButton);
+        QTRY_VERIFY(!gone);
+        const int rings = m_rings;
+        QTest::qWait(100);
+        QCOMPARE(m_rings, rings);
+    }
+
+    void bundledSoundIsAShortWave()
+    {
+        QFile f(QStringLiteral(":/sounds/alarm.wav"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray wav = f.readAll();
+        QVERIFY(wav.size() > 44);
+        QCOMPARE(wav.left(4), QByteArray("RIFF"));
+        QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        auto u16 = [&wav](int at) { return quint16(quint8(wav[at])) | quint16(quint8(wav[at + 1])) << 8; };
+        auto u32 = [&](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+        QCOMPARE(u16(20), quint16(1)); // PCM
+        const quint32 byteRate = u32(28);
+        QVERIFY(byteRate > 0);
+        const int data = wav.indexOf("data");
+        QVERIFY(data > 0);
+        const double seconds = double(u32(data + 4)) / byteRate;
+        QVERIFY2(seconds > 0.2 && seconds < 3, qPrintable(QString::number(seconds)));
+        QCOMPARE(AlarmSound::SoundUrl().toString(), QStringLiteral("qrc:/sounds/alarm.wav"));
+    }
+
+    void opensWithoutTakingTheKeyboard()
+    {
+        frmMain& w = *m_main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.TextFilter->setVisible(true);
+        w.TextFilter->setFocus();
+        addTimed(QStringLiteral("typing interrupted"), kNow, QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        frmAlarm* a = alarms().value(0);
+        QVERIFY(a);
+        QCoreApplication::processEvents();
+        QVERIFY(a->testAttribute(Qt::WA_ShowWithoutActivating));
+        // The offscreen platform activates every window it shows; a real
+        // display keeps the keyboard where it was.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QCOMPARE(QApplication::activeWindow(), &w);
+            QCOMPARE(QApplication::focusWidget(), w.TextFilter);
+        }
+        // Inside the alarm the keys go to the list, and Space there completes nothing.
+        QCOMPARE(a->focusWidget(), a->SnoozeList);
+        QTest::keyClick(a->SnoozeList, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(a->item());
+        QCOMPARE(a->item()->Done, qint16(0));
+        QVERIFY(a->isVisible());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        // Enter presses the default button: Snooze.
+        QPointer<frmAlarm> gone(a);
+        const QString key = a->item()->ItemKey;
+        QTest::keyClick(a->SnoozeList, Qt::Key_Return);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(findItem(key)->NextAlarm, at(kNow.addSecs(300)));
+        QCOMPARE(findItem(key)->Done, qint16(0));
+    }
+
+    // The automatic save goes on with alarm windows open and writes their items.
+    void autoSaveWritesHeldItems()
+    {
+        frmMain& w = *m_main;
+        const QString path = m_home->path() + QStringLiteral("/auto.nbx");
+        App().DocumentPath = path;
+        int saves = 0;
+        frmMain::documentIO().save = [&saves](const QString& p) {
+            ++saves;
+            SaveDocument(p);
+        };
+        addTimed(QStringLiteral("a earlier"), kNow.addSecs(-7200), QStringLiteral("No Warning"));
+        clsItem* held = addTimed(QStringLiteral("b held"), kNow.addSecs(-60), QStringLiteral("When Due"));
+        addTimed(QStringLiteral("c later"), kNow.addSecs(7200), QStringLiteral("No Warning"));
+        const QString heldKey = held->ItemKey;
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        QCOMPARE(App().Items->count(), 2);
+        w.TimerSave->start(5);
+        QTRY_COMPARE(saves, 1);
+        w.TimerSave->stop();
+
+        AppState read;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(ReadDocument(f.readAll(), read).status, DocumentReadResult::Ok);
+        QCOMPARE(read.Items->count(), 3);
+        QCOMPARE(read.Items->Item(2)->ItemKey, heldKey);
+        QCOMPARE(read.Items->Item(1)->subject, QStringLiteral("a earlier"));
+        QCOMPARE(read.Items->Item(3)->subject, QStringLiteral("c later"));
+
+        // An open editor still stops it.
+        w.SelectListRow(1);
+        QVERIFY(w.OpenSelectedItem(false));
+        int ticks = 0;
+        connect(w.TimerSave, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        w.TimerSave->start(5);
+        QTRY_VERIFY(ticks >= 12);
+        w.TimerSave->stop();
+        QCOMPARE(saves, 1);
+    }
+
+    // Closing the main window, Exit and Open Backup close alarm windows and
+    // their items go back first.
+    void programClosesGiveItemsBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("main window close box") << "close";
+        QTest::newRow("open backup") << "backup";
+        QTest::newRow("exit") << "exit";
+    }
+    void programClosesGiveItemsBack()
+    {
+        QFETCH(QString, how);
+        MessageQueue box;
+        frmMain& w = *m_main;
+        clsItem* item = addTimed(QStringLiteral("overdue"), kNow.addSecs(-600), QStringLiteral("5 Minutes"));
+        const QString key = item->ItemKey;
+        const double due = item->DateStart;
+        QVERIFY(tick(w));
+        QCOMPARE(alarms().size(), 1);
+        // A choice made but not confirmed by a button changes nothing.
+        QVERIFY(choose(alarms().first()->SnoozeList, QStringLiteral("for 60 minutes")));
+
+        QString savedKeys;
+        frmMain::documentIO().save = [&savedKeys](const QString&) {
+            for (int i = 1; i <= App().Items->count(); ++i)
+                savedKeys += App().Items->Item(i)->ItemKey;
+        };
+        if (how == QLatin1String("close")) {
+            frmMain::OverrideTrayAvailable(1);
+            w.close();
+            frmMain::OverrideTrayAvailable(-1);
+            QVERIFY(alarms().isEmpty());
+            QVERIFY(findItem(key));
+            QCOMPARE(findItem(key)->NextAlarm, due);
+            // Already due: it alarms again at the next tick.
+            QVERIFY(tick(w));
+            QCOMPARE(alarms().size(), 1);
+        } else if (how == QLatin1String("backup")) {
+            const QString path = m_home->path() + QStringLiteral("/backup.nbx");
+            QVERIFY(SaveDocument(path));
+            SetBackupFileDialog([path](QWidget*, const BackupDialogRequest&) { return path; });
+            box.answer(vbYes);
+            // The user cannot reach the entry while the alarm holds its item;
+            // the routine still guards itself.
+            QVERIFY(!w.mnuFileOpenBackup->isEnabled());
+            w.mnuFileOpenBackup_Click();
+            QVERIFY(alarms().isEmpty());
+            QCOMPARE(App().OpenItemWindows, qint16(0));
+            QVERIFY(App().HeldItems.empty());
+            // The backup (saved with the held item in it) alone is the
+            // document: the alarm's own copy did not wander in afterwards.
+            QCOMPARE(App().Items->count(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(App().Items->count(), 1);
+            QCOMPARE(App().Items->Item(1)->ItemKey, key);
+        } else {
+            w.mnuFile->popup(w.mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(w.mnuFile));
+            w.mnuFile->setActiveAction(w.mnuFileExit);
+            QTest::keyClick(w.mnuFile, Qt::Key_Return);
+            QTRY_VERIFY(w.Exiting());
+            QVERIFY(alarms().isEmpty());
+            QVERIFY(savedKeys.contains(key));
+            QCOMPARE(findItem(key)->NextAlarm, due);
+        }
+    }
+
+private:
+    std::unique_ptr<TempDataHome> m_home;
+    std::unique_ptr<frmMain> m_main;
+    int m_rings = 0;
+};
+
+QTEST_MAIN(TestAlarms)
+#include "test_alarms.moc"
