@@ -723,6 +723,25 @@ private Q_SLOTS:
         }
     }
 
+    // Not a check: opens a Warn Me alarm and an overdue flashing one for
+    // looking at under a display (ND_ALARM_LOOK=1, ND_LOOK_SECONDS).
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("ND_ALARM_LOOK"))
+            QSKIP("set ND_ALARM_LOOK to look at the windows");
+        frmMain& w = *m_main;
+        w.move(0, 0);
+        Clock::reset();
+        addTimed(QStringLiteral("Project review with the design team"), QDateTime::currentDateTime().addSecs(600),
+            QStringLiteral("10 Minutes"), QString(kRepeatNone), 45);
+        QVERIFY(tick(w));
+        QTest::qWait(qEnvironmentVariableIntValue("ND_LOOK_SECONDS") * 500);
+        addTimed(QStringLiteral("Renew the car insurance"), QDateTime::currentDateTime().addDays(-1),
+            QStringLiteral("When Due"), QString(kRepeatWeekly));
+        QVERIFY(tick(w));
+        QTest::qWait(qEnvironmentVariableIntValue("ND_LOOK_SECONDS") * 1000);
+    }
+
 private:
     std::unique_ptr<TempDataHome> m_home;
     std::unique_ptr<frmMain> m_main;
