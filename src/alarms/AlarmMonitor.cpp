@@ -14,7 +14,7 @@ namespace {
 // Windows one pass opens. Hundreds of overdue items (a machine back after a
 // long time off) then open in passes between the user's input instead of
 // freezing the desktop for the whole lot.
-constexpr int kAlarmsPerPass = 8;
+constexpr int kAlarmsPerPass = 2;
 
 bool alarmIsDue(const clsItem& item, double now)
 {
