@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -232,6 +233,7 @@ private Q_SLOTS:
     void referencesSortOnceAndAppend();
     void browserMenuMovesThroughHistory();
     void disabledCommandsSaySo();
+    void clipboardOnThePage();
     void newWindowOpensInPopup();
     void usernameTabsPasswordEnter();
     void credentialsOnlyIntoTheHomeSite_data();
@@ -612,6 +614,35 @@ void TestEditorWeb::disabledCommandsSaySo()
     chooseMenu(form, form->mnuFile, "mnuFileSaveAs");
     QCOMPARE(m_messages->lastPrompt(), QStringLiteral("The Save command is currently disabled."));
     QCOMPARE(m_messages->shown.size(), 2);
+}
+
+void TestEditorWeb::clipboardOnThePage()
+{
+    const QUrl login = m_server.url(QStringLiteral("/login"));
+    frmEdit* form = openOnWeb(webItem(login.toString()));
+    QVERIFY(waitFor(form, login));
+    js(form,
+        QStringLiteral("document.title = 'x'; var h = document.createElement('p'); h.id = 'words'; "
+                       "h.textContent = 'copied words'; document.body.appendChild(h); "
+                       "window.getSelection().selectAllChildren(h)"));
+    form->WebBrowser1->setFocus();
+    QTRY_VERIFY(inPage(form));
+    QApplication::clipboard()->clear();
+    chooseMenu(form, form->mnuEdit, "mnuEditCopy");
+    QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("copied words"));
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted words"));
+    // The offscreen platform leaves the window inactive after a popup menu.
+    activate(form);
+    form->WebBrowser1->setFocus();
+    QTRY_VERIFY(inPage(form));
+    js(form, QStringLiteral("document.getElementById('u').focus()"));
+    chooseMenu(form, form->mnuEdit, "mnuEditPaste");
+    QTRY_COMPARE(js(form, QStringLiteral("document.getElementById('u').value")).toString(),
+        QStringLiteral("pasted words"));
+    // Nothing reached the notes or the address box.
+    QVERIFY(form->RichTextBox1->toPlainText().isEmpty());
+    QCOMPARE(form->webList->currentText(), login.toString());
 }
 
 void TestEditorWeb::newWindowOpensInPopup()
