@@ -9,6 +9,7 @@
 #include "model/clsItems.h"
 #include "platform/pim/ICalFile.h"
 #include "platform/pim/PimStore.h"
+#include "platform/pim/VCard.h"
 #include "storage/ShareDocument.h"
 
 #include <QCoreApplication>
@@ -187,6 +188,34 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).description));
         QCOMPARE(items.size(), size_t(1));
         QCOMPARE(items[0].text(property), expected);
+    }
+
+    // What the reader takes, the writer writes back as a card that reads
+    // again with the same texts.
+    void writtenCardsReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::newRow("quoted-printable line break in a 3.0 card")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nNOTE;ENCODING=QUOTED-PRINTABLE:one=0D=0Atwo\r\nEND:VCARD\r\n");
+        QTest::newRow("2.1 card with commas and backslashes")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nNOTE:a, b \\ c\r\nADR;HOME:;;1 Main St, Apt 2;Town;;;\r\nEND:VCARD\r\n");
+        QTest::newRow("garbled VERSION line")
+            << QByteArray("BEGIN:VCARD\r\nVERSTABLE;CHARSET=UTF-8:;;x\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Erste=0D=0A=\r\nZweite\r\nEND:VCARD\r\n");
+    }
+    void writtenCardsReadBack()
+    {
+        QFETCH(QByteArray, card);
+        std::vector<pim::VCard> cards;
+        QString error;
+        QVERIFY(pim::ParseVCards(card, &cards, &error));
+        std::vector<pim::VCard> again;
+        QVERIFY2(pim::ParseVCards(pim::WriteVCard(cards[0]), &again, &error), qPrintable(error));
+        QCOMPARE(again.size(), size_t(1));
+        QCOMPARE(again[0].properties.size(), cards[0].properties.size());
+        for (size_t i = 0; i < cards[0].properties.size(); ++i) {
+            QCOMPARE(again[0].properties[i].name, cards[0].properties[i].name);
+            QCOMPARE(again[0].properties[i].components(), cards[0].properties[i].components());
+        }
     }
 
     // A broken file is reported by name and skipped; the good file beside it

@@ -204,7 +204,8 @@ bool parseLine(const QByteArray& line, bool v21, VCardProperty* p)
     if (qp)
         raw = decodeQuotedPrintable(raw);
     const QString decoded = decodeBytes(raw, charset);
-    p->value = v21 ? escape21(decoded) : decoded;
+    // Quoted-printable can carry line breaks, which a value never holds as is.
+    p->value = v21 ? escape21(decoded) : (qp ? QString(decoded).remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1String("\\n")) : decoded);
     if (!v21 && !qp && charset.isEmpty())
         p->rawLine = QString::fromUtf8(line);
     return true;
@@ -388,6 +389,9 @@ QByteArray WriteVCard(const VCard& card)
         for (const QString& param : p.otherParams)
             line += QLatin1Char(';') + param;
         line += QLatin1Char(':') + p.value;
+        // A line break inside a value would end the content line.
+        line.remove(QLatin1Char('\r'));
+        line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         out += FoldLine(line);
     }
     out += "END:VCARD\r\n";
