@@ -159,6 +159,18 @@ void TestDates::knownDoubles_data()
         << 37681.0 + 86399.0 / 86400 << QDateTime(QDate(2003, 3, 1), QTime(23, 59, 59));
     QTest::newRow("rounds up into the next day") << 37681.0 + 86399.7 / 86400
                                                  << QDateTime(QDate(2003, 3, 2), QTime(0, 0));
+    QTest::newRow("before 1900, rounds up into the next day")
+        << -(1.0 + 86399.7 / 86400) << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("before 1900, a hair before midnight")
+        << -2.9999999 << QDateTime(QDate(1899, 12, 29), QTime(0, 0));
+    QTest::newRow("9839-12-05 keeps its time") << 2900000.5 << QDateTime(QDate(9839, 12, 5), QTime(12, 0));
+    QTest::newRow("9900-07-04 10:30") << 2922126.4375 << QDateTime(QDate(9900, 7, 4), QTime(10, 30));
+    QTest::newRow("last second of 9999")
+        << 2958465.0 + 86399.0 / 86400 << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("rounding never passes 9999")
+        << 2958465.0 + 86399.9 / 86400 << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("first day of year 100") << -657434.0 << QDateTime(QDate(100, 1, 1), QTime(0, 0));
+    QTest::newRow("119-06-15 08:00") << -(650330.0 + 8.0 / 24) << QDateTime(QDate(119, 6, 15), QTime(8, 0));
 }
 
 void TestDates::knownDoubles()
@@ -166,6 +178,8 @@ void TestDates::knownDoubles()
     QFETCH(double, value);
     QFETCH(QDateTime, expected);
     QCOMPARE(DoubleToDateTime(value), expected);
+    // And back: the whole range the reader accepts converts exactly.
+    QCOMPARE(DoubleToDateTime(DateToDouble(expected)), expected);
 }
 
 void TestDates::roundTripsDoNotDrift()

@@ -6,6 +6,8 @@
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
+constexpr double kMaxDays = 2958466.0; // 10000-01-01
+constexpr double kMinDays = 657434.0; // days from 100-01-01 to the epoch
 
 // Splits a date double into whole days and seconds of the day. The fraction
 // is the time of day whatever the sign of the day part (-1.25 is 1899-12-29 06:00).
@@ -16,18 +18,24 @@ void split(double d, qint64& days, int& secs)
         secs = 0;
         return;
     }
-    // Clamp far outside any calendar Qt can represent.
-    if (d > 2.9e6)
-        d = 2.9e6;
-    if (d < -6.5e5)
-        d = -6.5e5;
+    // Clamp outside the range a stored date may hold (100-01-01 to 9999-12-31).
+    if (d >= kMaxDays)
+        d = kMaxDays - 1.0 / 86400.0;
+    if (d <= -(kMinDays + 1.0))
+        d = -(kMinDays + 86399.0 / 86400.0);
     double whole = std::trunc(d);
     double frac = std::fabs(d - whole);
     auto s = static_cast<qint64>(std::llround(frac * 86400.0));
     days = static_cast<qint64>(whole);
     if (s >= 86400) {
+        // Rounding up to midnight gives the next calendar day, which is one
+        // day later on either side of 1899-12-30 (-1.9999999 is 1899-12-30).
         s -= 86400;
-        days += (d < 0) ? -1 : 1;
+        days += 1;
+    }
+    if (days >= static_cast<qint64>(kMaxDays)) {
+        days = static_cast<qint64>(kMaxDays) - 1;
+        s = 86399;
     }
     secs = static_cast<int>(s);
 }
