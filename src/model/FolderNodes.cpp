@@ -277,20 +277,55 @@ void FolderNodes::StoreTo(DocumentSettings& settings) const
 void FolderNodes::LoadFrom(const DocumentSettings& settings)
 {
     InitFolders();
+    // Built in one pass and indexed once: adding and moving node by node
+    // would rebuild the index, and walk the parents, once per folder.
     const int first = count() + 1;
-    for (const FolderNode& f : settings.folders)
-        AddNode(f.key, 0);
     const int myFolders = FindFolderNode(QString(kFolderMyFolders));
+    QHash<QString, int> index = m_index;
+    m_nodes.reserve(m_nodes.size() + settings.folders.size());
+    for (const FolderNode& f : settings.folders) {
+        Node n;
+        n.key = f.key;
+        n.selectedPicture = PictureOpenFolder;
+        n.attachOrder = ++m_attachCounter;
+        m_nodes.push_back(n);
+        if (!index.contains(f.key))
+            index.insert(f.key, count());
+    }
     for (size_t i = 0; i < settings.folders.size(); ++i) {
         const int p = first + static_cast<int>(i);
         const QString& parentKey = settings.folders[i].parent;
-        const int parent = parentKey.isEmpty() ? myFolders : FindFolderNode(parentKey);
-        // The reader refuses unknown parents and loops; a stray one stays on top.
-        if (parent > 0 && MoveNode(p, parent))
-            SetSorted(parent);
+        const int parent = parentKey.isEmpty() ? myFolders : index.value(parentKey, -1);
+        if (parent <= 0 || parent == p)
+            continue;
+        Node& n = m_nodes[static_cast<size_t>(p - 1)];
+        n.parent = parent;
+        n.attachOrder = ++m_attachCounter;
+    }
+    // The reader refuses folders inside themselves; should one come anyway,
+    // the folder that closes the loop stays on top. Each walk stops where an
+    // earlier one was cleared, so this is linear however deep the tree.
+    std::vector<int> walk(m_nodes.size() + 1, 0);
+    for (int start = 1; start <= count(); ++start) {
+        int p = start;
+        while (p > 0 && walk[static_cast<size_t>(p)] == 0) {
+            walk[static_cast<size_t>(p)] = start;
+            const int parent = m_nodes[static_cast<size_t>(p - 1)].parent;
+            if (parent > 0 && walk[static_cast<size_t>(parent)] == start) {
+                m_nodes[static_cast<size_t>(p - 1)].parent = 0;
+                break;
+            }
+            p = parent;
+        }
+    }
+    for (int p = first; p <= count(); ++p) {
+        const int parent = node(p).parent;
+        if (parent > 0)
+            m_nodes[static_cast<size_t>(parent - 1)].sorted = true;
     }
     for (size_t i = 0; i < settings.folders.size(); ++i)
-        SetExpanded(first + static_cast<int>(i), settings.folders[i].expanded);
+        m_nodes[static_cast<size_t>(first - 1) + i].expanded = settings.folders[i].expanded;
+    changed();
     if (isValid(settings.selected))
         m_selected = settings.selected;
 }
@@ -349,11 +384,15 @@ QList<int> FolderNodes::MarkFolders(const clsItems& items, double today, bool sh
     std::vector<bool> originallyBold(static_cast<size_t>(n) + 1, false);
     for (int p = 1; p <= n; ++p)
         originallyBold[static_cast<size_t>(p)] = at(p).bold;
+    // A walk stops at an ancestor an earlier walk passed: everything above
+    // it has been marked already, which keeps deep trees linear.
+    std::vector<bool> passed(static_cast<size_t>(n) + 1, false);
     for (int p = 1; p <= n; ++p) {
         if (!originallyBold[static_cast<size_t>(p)])
             continue;
         int a = at(p).parent;
-        for (int steps = 0; a > 0 && steps <= n; ++steps) {
+        for (int steps = 0; a > 0 && steps <= n && !passed[static_cast<size_t>(a)]; ++steps) {
+            passed[static_cast<size_t>(a)] = true;
             if (!at(a).expanded)
                 at(a).bold = true;
             a = at(a).parent;

@@ -9,7 +9,9 @@
 #include "model/clsStyle.h"
 #include "model/clsStyles.h"
 #include "storage/BinaryIO.h"
+#include "storage/AtomicFile.h"
 #include "storage/DocumentRecords.h"
+#include "storage/FileRead.h"
 #include "storage/modBackups.h"
 
 #include <QDir>
@@ -142,18 +144,32 @@ void readFolders(BinaryReader& in, qint16 v, DocumentSettings& settings)
         if (!tag.isEmpty())
             node.expanded = tag.at(0) == QLatin1Char('1');
     }
-    // A chain of parents longer than the folder count loops.
-    for (const FolderNode& node : settings.folders) {
-        QString p = node.parent;
-        size_t steps = 0;
-        while (index.contains(p) && steps <= settings.folders.size()) {
-            p = settings.folders[static_cast<size_t>(index.value(p))].parent;
-            ++steps;
+    // A folder inside itself: each walk up the parents stops at the first
+    // folder an earlier walk cleared, so every folder is visited once however
+    // deep the tree is.
+    std::vector<int> walk(settings.folders.size(), 0); // 0 unseen, -1 cleared, else walk number
+    std::vector<size_t> path;
+    for (size_t start = 0; start < settings.folders.size(); ++start) {
+        const int stamp = static_cast<int>(start) + 1;
+        path.clear();
+        size_t f = start;
+        for (;;) {
+            if (walk[f] == -1)
+                break;
+            if (walk[f] == stamp) {
+                in.fail(in.pos(), "tag",
+                    QStringLiteral("Folder \"%1\" lies inside itself").arg(settings.folders[f].key));
+                return;
+            }
+            walk[f] = stamp;
+            path.push_back(f);
+            const auto parent = index.constFind(settings.folders[f].parent);
+            if (parent == index.cend())
+                break;
+            f = static_cast<size_t>(parent.value());
         }
-        if (steps > settings.folders.size()) {
-            in.fail(in.pos(), "tag", QStringLiteral("Folder \"%1\" lies inside itself").arg(node.key));
-            return;
-        }
+        for (size_t p : path)
+            walk[p] = -1;
     }
 
     settings.selected = 1;
@@ -543,34 +559,18 @@ bool SaveDocument(const QString& path)
     if (protectedPaths().contains(absolutePath(path)))
         return fail(QStringLiteral("the unreadable document there is kept."));
 
-    // A new file is created owner-only first, so the saved file inherits
-    // owner-only rights from the start: it holds the user's passwords.
-    if (!QFileInfo::exists(path)) {
-        QFile create(path);
-        if (!create.open(
-                QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return fail(create.errorString());
-        create.close();
-    }
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    // The temporary file is owner-only from its creation: the document holds
+    // the user's passwords.
+    AtomicFile file(path);
     QString error;
+    if (!file.open())
+        return fail(file.errorString());
     if (!WriteDocument(file, App(), &error)) {
-        file.cancelWriting();
+        file.cancel();
         return fail(error);
-    }
-    // On the disk before the rename: a power cut must not leave the document
-    // name pointing at a file whose blocks never arrived.
-    if (!file.flush() || ::fsync(file.handle()) != 0) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
     }
     if (!file.commit())
         return fail(file.errorString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -580,30 +580,18 @@ int LoadDocument(const QString& path)
     resetDocument(state);
 
     // A file that is there but cannot be opened or read is as much at risk
-    // from the next save as a damaged one; only a missing file is not.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const bool exists = file.exists();
+    // from the next save as a damaged one; only a missing file is not. A
+    // device, a pipe or a file past the size cap is refused unread.
+    FileReadResult read = ReadRegularFile(path);
+    if (read.status != FileReadResult::Ok) {
         ShowMessage(QStringLiteral("The document \"%1\" could not be opened: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                        .arg(QDir::toNativeSeparators(path), read.error),
             vbCritical, QStringLiteral("Error"));
-        if (exists && isOwnFile(path))
+        if (read.status != FileReadResult::Missing && isOwnFile(path))
             keepUnreadableFile(path);
         return 0;
     }
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    const QString readError = file.errorString();
-    file.close();
-    if (readFailed) {
-        resetDocument(state);
-        ShowMessage(QStringLiteral("The document \"%1\" could not be read: %2")
-                        .arg(QDir::toNativeSeparators(path), readError),
-            vbCritical, QStringLiteral("Error"));
-        if (isOwnFile(path))
-            keepUnreadableFile(path);
-        return 0;
-    }
+    const QByteArray bytes = std::move(read.bytes);
 
     const LoadProgress* progress = &progressHandler();
     const DocumentReadResult r = ReadDocument(bytes, state, progress);

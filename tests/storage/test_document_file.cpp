@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 
 #include "app/core/modApplication.h"
+#include "model/FolderNodes.h"
+#include "model/clsItem.h"
+#include "model/clsItems.h"
 #include "storage/BinaryIO.h"
 #include "storage/DocumentDump.h"
 #include "storage/DocumentFile.h"
@@ -276,6 +279,59 @@ private Q_SLOTS:
             got << QStringLiteral("%1:%2:%3").arg(f.key, f.parent).arg(f.expanded ? 1 : 0);
         QCOMPARE(got.join(QLatin1Char(' ')), expected);
         QCOMPARE(st.Settings.selected, expectedSelected);
+    }
+
+    void deepFolderChain_data()
+    {
+        QTest::addColumn<bool>("parentsFirst");
+        QTest::newRow("each folder after its parent") << true;
+        QTest::newRow("each folder before its parent") << false;
+    }
+
+    // 50,000 folders each inside the previous one: reading, attaching the
+    // parents and marking the branches must not walk the chain per folder.
+    void deepFolderChain()
+    {
+        QFETCH(bool, parentsFirst);
+        constexpr int depth = 50000;
+        OldDocument d;
+        d.filler = false;
+        for (int i = 0; i < depth; ++i) {
+            const int n = parentsFirst ? i : depth - 1 - i;
+            d.folders.emplace_back(QStringLiteral("F%1").arg(n),
+                n == 0 ? QStringLiteral("0") : QStringLiteral("0F%1").arg(n - 1));
+        }
+        d.selected = 4;
+        AppState st;
+        const auto r = ReadDocument(WriteOldDocument(86, d), st);
+        QCOMPARE(r.status, DocumentReadResult::Ok);
+        QCOMPARE(int(st.Settings.folders.size()), depth);
+
+        FolderNodes tree;
+        tree.LoadFrom(st.Settings);
+        QCOMPARE(tree.count(), depth + 3);
+        const int deepest = tree.FindFolderNode(QStringLiteral("F%1").arg(depth - 1));
+        QCOMPARE(tree.ParentFolderKey(deepest), QStringLiteral("F%1").arg(depth - 2));
+        QCOMPARE(tree.ParentFolderKey(tree.FindFolderNode(QStringLiteral("F0"))), QStringLiteral("My Folders"));
+
+        // An urgent item at the bottom makes the collapsed top of the chain bold.
+        clsItems items;
+        auto urgent = std::make_unique<clsItem>();
+        urgent->Init(QStringLiteral("F%1").arg(depth - 1));
+        urgent->priority = QStringLiteral("Critical");
+        items.Add(std::move(urgent));
+        tree.MarkFolders(items, 45000.0, false);
+        QVERIFY(tree.node(deepest).bold);
+        QVERIFY(tree.node(tree.FindFolderNode(QStringLiteral("F0"))).bold);
+        QVERIFY(!tree.node(tree.FindFolderNode(QStringLiteral("My Agenda"))).bold);
+
+        DocumentSettings again;
+        tree.StoreTo(again);
+        QCOMPARE(int(again.folders.size()), depth);
+        for (size_t i = 0; i < again.folders.size(); i += 997)
+            QCOMPARE(again.folders[i].parent, st.Settings.folders[i].parent.isEmpty()
+                    ? QStringLiteral("My Folders")
+                    : st.Settings.folders[i].parent);
     }
 
     void parentFolderKey()
