@@ -330,10 +330,20 @@ int clsItems::Add(std::unique_ptr<clsItem> anItem)
 
 int clsItems::AddBatch(std::vector<std::unique_ptr<clsItem>> batch)
 {
+    return ReplaceBatch({}, std::move(batch));
+}
+
+int clsItems::ReplaceBatch(std::vector<int> removePositions, std::vector<std::unique_ptr<clsItem>> batch)
+{
     std::erase(batch, nullptr);
+    std::sort(removePositions.begin(), removePositions.end());
+    removePositions.erase(std::unique(removePositions.begin(), removePositions.end()), removePositions.end());
+    std::erase_if(removePositions, [this](int p) { return p < 1 || p > count(); });
     // A few items, or an order a file broke, take the usual way.
     constexpr size_t kWorthABatch = 16;
-    if (batch.size() < kWorthABatch || !isSorted()) {
+    if (batch.size() + removePositions.size() < kWorthABatch || !isSorted()) {
+        for (auto p = removePositions.rbegin(); p != removePositions.rend(); ++p)
+            Remove(*p);
         int last = -1;
         for (auto& item : batch)
             last = Add(std::move(item));
@@ -341,6 +351,31 @@ int clsItems::AddBatch(std::vector<std::unique_ptr<clsItem>> batch)
     }
 
     const auto observers = m_observers;
+    // The removed items leave first, in one pass; the view is rebuilt once
+    // for removals and additions together.
+    int visibleRemoved = 0;
+    std::vector<std::unique_ptr<clsItem>> removed;
+    removed.reserve(removePositions.size());
+    for (int p : removePositions) {
+        std::unique_ptr<clsItem>& slot = mItems[static_cast<size_t>(p - 1)];
+        if (isVisible(*slot))
+            ++visibleRemoved;
+        unindexKey(slot.get());
+        m_search.release(*slot);
+        slot->m_position = 0;
+        removed.push_back(std::move(slot));
+    }
+    if (batch.empty()) {
+        for (clsItemsObserver* o : observers)
+            o->itemsAboutToBeAdded(visibleRemoved);
+        std::erase(mItems, nullptr);
+        m_posValidBelow = removePositions.empty() ? m_posValidBelow : std::min(m_posValidBelow, removePositions.front() - 1);
+        m_rowsValid = false;
+        for (clsItemsObserver* o : observers)
+            o->itemsAdded(0);
+        return -1;
+    }
+
     int visible = 0;
     const clsItem* lastVisible = nullptr;
     for (auto& item : batch) {
@@ -364,15 +399,17 @@ int clsItems::AddBatch(std::vector<std::unique_ptr<clsItem>> batch)
     });
 
     for (clsItemsObserver* o : observers)
-        o->itemsAboutToBeAdded(visible);
+        o->itemsAboutToBeAdded(visible + visibleRemoved);
+    if (!removed.empty())
+        std::erase(mItems, nullptr);
     std::vector<std::unique_ptr<clsItem>> merged;
     merged.reserve(mItems.size() + batch.size());
     size_t i = 0;
-    int firstNew = -1;
+    int firstNew = removePositions.empty() ? -1 : removePositions.front() - 1;
     for (size_t b : order) {
         while (i < mItems.size() && compareWith(*batch[b], static_cast<int>(i)) > 0)
             merged.push_back(std::move(mItems[i++]));
-        if (firstNew < 0)
+        if (firstNew < 0 || static_cast<int>(merged.size()) < firstNew)
             firstNew = static_cast<int>(merged.size());
         indexKey(batch[b].get());
         merged.push_back(std::move(batch[b]));

@@ -60,6 +60,11 @@ public:
     // The same as Add for each item in order, in one pass over the
     // collection instead of one per item. Returns the last item's position.
     int AddBatch(std::vector<std::unique_ptr<clsItem>> batch);
+    // Removes the items at removePositions (positions before any change),
+    // then adds batch as AddBatch does: the same result as Remove from the
+    // last position back and Add one by one, in one pass over the collection.
+    // The removed items are destroyed. Returns the last added item's position.
+    int ReplaceBatch(std::vector<int> removePositions, std::vector<std::unique_ptr<clsItem>> batch);
     // Sorted insertion for older documents: after any items equal to it, so
     // that equal items keep their file order. Returns the position.
     int AddFromFile(std::unique_ptr<clsItem> anItem);

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -350,10 +352,14 @@ void TestItems::addBatchIsOneAddAfterAnother_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("batchSize");
     QTest::addColumn<bool>("startUnsorted");
-    QTest::newRow("large batch, seed 3") << 3u << 80 << false;
-    QTest::newRow("large batch, seed 41") << 41u << 200 << false;
-    QTest::newRow("small batch goes one by one") << 9u << 5 << false;
-    QTest::newRow("unsorted file goes one by one") << 17u << 80 << true;
+    QTest::addColumn<int>("removals"); // items removed in the same pass (ReplaceBatch)
+    QTest::newRow("large batch, seed 3") << 3u << 80 << false << 0;
+    QTest::newRow("large batch, seed 41") << 41u << 200 << false << 0;
+    QTest::newRow("small batch goes one by one") << 9u << 5 << false << 0;
+    QTest::newRow("unsorted file goes one by one") << 17u << 80 << true << 0;
+    QTest::newRow("large batch replacing 40 items") << 5u << 80 << false << 40;
+    QTest::newRow("few removals and a small batch go one by one") << 23u << 5 << false << 3;
+    QTest::newRow("removals from an unsorted file") << 29u << 30 << true << 25;
 }
 
 // Same order (ties included), positions, keys, rows and last-row notice as
@@ -363,6 +369,7 @@ void TestItems::addBatchIsOneAddAfterAnother()
     QFETCH(quint32, seed);
     QFETCH(int, batchSize);
     QFETCH(bool, startUnsorted);
+    QFETCH(int, removals);
     QRandomGenerator rng(seed);
     clsItems items;
     std::vector<const clsItem*> ref;
@@ -379,6 +386,18 @@ void TestItems::addBatchIsOneAddAfterAnother()
     }
     QCOMPARE(items.isSorted(), !startUnsorted);
 
+    // Positions as they are before any change, some of them twice.
+    std::vector<int> remove;
+    for (int i = 0; i < removals; ++i)
+        remove.push_back(1 + static_cast<int>(rng.bounded(150)));
+    if (removals > 0)
+        remove.push_back(remove.front());
+    std::vector<int> gone = remove;
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (int p : gone)
+        ref.erase(ref.begin() + (p - 1));
+
     std::vector<std::unique_ptr<clsItem>> batch;
     for (int i = 0; i < batchSize; ++i) {
         auto it = randomItem(rng, ++serial);
@@ -388,7 +407,8 @@ void TestItems::addBatchIsOneAddAfterAnother()
     batch.insert(batch.begin() + 2, nullptr); // skipped
     const clsItem* last = batch.back().get();
 
-    const int at = items.AddBatch(std::move(batch));
+    const int at = removals > 0 ? items.ReplaceBatch(remove, std::move(batch)) : items.AddBatch(std::move(batch));
+    QCOMPARE(items.count(), static_cast<int>(ref.size()));
     QVERIFY(snapshot(items) == ref);
     QCOMPARE(at, static_cast<int>(std::find(ref.begin(), ref.end(), last) - ref.begin()) + 1);
 
