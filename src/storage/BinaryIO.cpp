@@ -113,6 +113,26 @@ QString BinaryReader::readText(const char* field)
     return readCountedText(n, start, field);
 }
 
+QString BinaryReader::readSharedText(const char* field)
+{
+    // Beyond this many different texts the field is no vocabulary.
+    constexpr qsizetype kMaxShared = 4096;
+    const qint64 start = m_pos;
+    const qint16 n = readInt16(field);
+    if (!checkCount(n, start, field))
+        return {};
+    const QByteArrayView bytes(m_data.constData() + m_pos, n);
+    auto it = m_shared.constFind(bytes);
+    if (it != m_shared.cend()) {
+        m_pos += n;
+        return it.value();
+    }
+    QString s = readCountedText(n, start, field);
+    if (m_shared.size() < kMaxShared)
+        m_shared.insert(bytes, s);
+    return s;
+}
+
 QString BinaryReader::readLongText(const char* field)
 {
     const qint64 start = m_pos;

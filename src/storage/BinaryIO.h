@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,6 +29,9 @@ public:
     double readDouble(const char* field);
     QString readText(const char* field); // Int16 count + Windows-1252 bytes
     QString readLongText(const char* field); // Int32 count + Windows-1252 bytes
+    // A text drawn from a small vocabulary (kinds, repeat rules, warnings,
+    // folder names): equal texts share one string instead of one each.
+    QString readSharedText(const char* field);
     void skip(qint64 bytes, const char* field);
     void skipText(const char* field); // a Text whose value is not needed
 
@@ -49,6 +54,7 @@ private:
     QString readCountedText(qint64 count, qint64 start, const char* field);
 
     QByteArray m_data;
+    QHash<QByteArrayView, QString> m_shared; // views into m_data
     qint64 m_pos = 0;
     bool m_failed = false;
     QString m_error;

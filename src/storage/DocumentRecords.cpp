@@ -68,17 +68,17 @@ std::unique_ptr<clsItem> ReadItemRecord(BinaryReader& in, qint16 v, bool sharedM
     it.Visible = in.readInt16("Visible");
     it.subject = in.readText("subject");
     it.RichString = in.readLongText("RichString");
-    it.Project = in.readText("Project");
-    it.priority = in.readText("priority");
+    it.Project = in.readSharedText("Project");
+    it.priority = in.readSharedText("priority");
     in.skipText("reserved text 11");
     it.Done = in.readInt16("Done");
     it.HasDate = in.readInt16("HasDate");
     it.hasTime = in.readInt16("hasTime");
     it.DateStart = readDate(in, "DateStart");
-    it.RepeatType = in.readText("RepeatType");
+    it.RepeatType = in.readSharedText("RepeatType");
     if (v >= 2)
         it.xDuration = in.readInt16("xDuration");
-    it.xReminder = in.readText("xReminder");
+    it.xReminder = in.readSharedText("xReminder");
     it.NextAlarm = readDate(in, "NextAlarm");
     if (v >= 75)
         it.RichBackground = in.readInt32("RichBackground");

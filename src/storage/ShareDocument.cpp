@@ -4,11 +4,12 @@
 #include "app/core/DocumentLock.h"
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
+#include "storage/AtomicFile.h"
+#include "storage/FileRead.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString native(const QString& path)
@@ -37,19 +38,16 @@ QString mergeProblem(const MergeResult& r)
 }
 } // namespace
 
-bool ReadDocumentFile(const QString& path, AppState& state, QString* error)
+bool ReadDocumentFile(const QString& path, AppState& state, QString* error, int* errorNumber)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    FileReadResult read = ReadRegularFile(path);
+    if (read.status != FileReadResult::Ok) {
+        *error = read.error;
+        if (errorNumber)
+            *errorNumber = read.errorNumber;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return false;
-    }
-    const DocumentReadResult r = ReadDocument(bytes, state);
+    const DocumentReadResult r = ReadDocument(read.bytes, state);
     switch (r.status) {
     case DocumentReadResult::Ok:
         return true;
@@ -66,24 +64,23 @@ bool ReadDocumentFile(const QString& path, AppState& state, QString* error)
     return false;
 }
 
-bool WriteDocumentFile(const QString& path, const AppState& state, QString* error)
+bool WriteDocumentFile(const QString& path, const AppState& state, QString* error, int* errorNumber)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
+    // The document holds the user's passwords: owner-only from the start.
+    AtomicFile file(path);
+    bool ok = file.open();
+    if (ok && !WriteDocument(file, state, error))
+        ok = false;
+    else if (ok)
+        ok = file.commit();
+    if (!ok) {
+        if (file.systemError() != 0 || error->isEmpty())
+            *error = file.errorString();
+        if (errorNumber)
+            *errorNumber = file.systemError();
+        file.cancel();
     }
-    if (!WriteDocument(file, state, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    // The document holds the user's passwords.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return ok;
 }
 
 bool SameFilePath(const QString& a, const QString& b)
@@ -108,14 +105,20 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
 
     if (!QFileInfo::exists(documentPath))
         return refuse(QStringLiteral("%1: no such document").arg(native(documentPath)));
-    const auto documentLock = TryLockDocument(documentPath);
-    if (!documentLock)
-        return refuse(QStringLiteral("%1: refused: the document is open in a running Nimbledesk")
-                          .arg(native(documentPath)));
+    LockFailure lockFailure;
+    const auto documentLock = TryLockDocument(documentPath, &lockFailure);
+    if (!documentLock) {
+        if (lockFailure.kind == LockFailure::Held)
+            return refuse(QStringLiteral("%1: refused: the document is open in a running Nimbledesk")
+                              .arg(native(documentPath)));
+        result.errorNumber = lockFailure.errorNumber;
+        return refuse(QStringLiteral("%1: refused: the document's lock file cannot be made: %2")
+                          .arg(native(documentPath), lockFailure.reason));
+    }
 
     AppState state;
     QString error;
-    if (!ReadDocumentFile(documentPath, state, &error))
+    if (!ReadDocumentFile(documentPath, state, &error, &result.errorNumber))
         return refuse(QStringLiteral("%1: refused: %2").arg(native(documentPath), error));
     if (state.SharedFilePath.isEmpty())
         return refuse(
@@ -135,11 +138,12 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
     result.merge = MergeSharedFile(state);
     if (result.merge.status != MergeResult::Merged && result.merge.status != MergeResult::Filled) {
         result.status = ShareDocumentResult::Skipped;
+        result.errorNumber = result.merge.errorNumber;
         result.message
             = QStringLiteral("%1: not merged: %2").arg(native(sharedPath), mergeProblem(result.merge));
         return result;
     }
-    if (!WriteDocumentFile(documentPath, state, &error)) {
+    if (!WriteDocumentFile(documentPath, state, &error, &result.errorNumber)) {
         result.status = ShareDocumentResult::SaveFailed;
         result.message = QStringLiteral("%1: merged, but the document could not be saved: %2")
                              .arg(native(documentPath), error);
@@ -150,7 +154,7 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
         = QStringLiteral("%1: merged with %2: %3 items received, %4 withdrawn, %5 in the shared file")
               .arg(native(documentPath), native(sharedPath))
               .arg(result.merge.added)
-              .arg(result.merge.removed)
+              .arg(result.merge.removed + result.merge.withdrawn)
               .arg(result.merge.written);
     return result;
 }

@@ -22,14 +22,16 @@ struct ShareDocumentResult
     Status status = Refused;
     MergeResult merge;
     QString message;
+    int errorNumber = 0; // errno when the system refused: no space, read-only, permission
 };
 
 ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString& sharedPath);
 
 // Reads a document into state without any message; false with *error set.
-bool ReadDocumentFile(const QString& path, AppState& state, QString* error);
+bool ReadDocumentFile(const QString& path, AppState& state, QString* error, int* errorNumber = nullptr);
 // Writes state's document atomically, owner-only; false with *error set.
-bool WriteDocumentFile(const QString& path, const AppState& state, QString* error);
+bool WriteDocumentFile(
+    const QString& path, const AppState& state, QString* error, int* errorNumber = nullptr);
 
 // True when both paths name the same file (the shared file may not exist).
 bool SameFilePath(const QString& a, const QString& b);

@@ -2,26 +2,29 @@
 
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
+#include "app/core/DocumentLock.h"
 #include "app/core/modDates.h"
 #include "app/core/modMessages.h"
 #include "model/FolderNodes.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItem.h"
 #include "model/clsItems.h"
+#include "model/clsURL.h"
+#include "model/clsURLs.h"
+#include "storage/AtomicFile.h"
 #include "storage/BinaryIO.h"
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
+#include "storage/FileRead.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 
-#include <unistd.h>
 
 namespace {
 const QString kUpdatingStatus = QStringLiteral("Updating shared items...");
@@ -92,39 +95,87 @@ private:
     const SharingHooks& m_hooks;
 };
 
-// Removes every item for which drop is true. One pass from the end finds the
-// same items as rescanning from the start after each removal.
+// Removes every item for which drop is true, all in one pass: the same items
+// as rescanning from the start after each removal.
 int removeWhere(clsItems& items, const std::function<bool(const clsItem&)>& drop)
 {
-    int removed = 0;
-    for (int i = items.count(); i >= 1; --i) {
-        if (drop(*items.Item(i))) {
-            items.Remove(i);
-            ++removed;
-        }
+    std::vector<int> positions;
+    for (int i = 1; i <= items.count(); ++i) {
+        if (drop(*items.Item(i)))
+            positions.push_back(i);
     }
+    const int removed = static_cast<int>(positions.size());
+    if (removed > 0)
+        items.ReplaceBatch(std::move(positions), {});
     return removed;
 }
 
-std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, QLockFile::LockError* error)
+std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, LockFailure* failure)
 {
-    auto lock = std::make_unique<QLockFile>(SharedLockPath(sharedPath));
     // A live holder keeps its OS lock and is never broken into; the age only
     // matters for a lock left on another machine by a program that died.
-    lock->setStaleLockTime(kSharedLockStaleMs);
-    if (!lock->tryLock(timeoutMs)) {
-        if (error)
-            *error = lock->error();
-        return nullptr;
+    return TakeLockFile(SharedLockPath(sharedPath), kSharedLockStaleMs, false, failure, timeoutMs);
+}
+
+template<typename T>
+int order(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A total order of what participants store of an item, so that every machine
+// picks the same copy of two made within one second. The sharing state, the
+// list's visibility and the quick link are this machine's own and left out.
+int compareContent(const clsItem& a, const clsItem& b)
+{
+    const QString clsItem::*texts[] = { &clsItem::subject, &clsItem::RichString, &clsItem::Project,
+        &clsItem::priority, &clsItem::RepeatType, &clsItem::xReminder, &clsItem::WebURL,
+        &clsItem::WebUsername, &clsItem::WebPassword, &clsItem::ContactName, &clsItem::ContactStreet,
+        &clsItem::ContactCity, &clsItem::ContactState, &clsItem::ContactZip, &clsItem::ContactEmailHome,
+        &clsItem::ContactEmailWork, &clsItem::ContactEmailAlt, &clsItem::ContactPhoneHome,
+        &clsItem::ContactPhoneWork, &clsItem::ContactPhoneAlt, &clsItem::ContactPhoneCell,
+        &clsItem::ContactPhonePager, &clsItem::ContactPhoneFax };
+    for (const auto field : texts) {
+        if (const int c = (a.*field).compare(b.*field))
+            return c < 0 ? -1 : 1;
     }
-    return lock;
+    const qint16 clsItem::*flags[] = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime,
+        &clsItem::xDuration, &clsItem::WebDefault, &clsItem::WebTabs, &clsItem::ItemTabSelected,
+        &clsItem::windowState };
+    for (const auto field : flags) {
+        if (const int c = order(a.*field, b.*field))
+            return c;
+    }
+    if (const int c = order(a.RichBackground, b.RichBackground))
+        return c;
+    if (const int c = order(a.DateStart, b.DateStart))
+        return c;
+    if (const int c = order(a.NextAlarm, b.NextAlarm))
+        return c;
+    const int na = a.colURLs ? a.colURLs->count() : 0;
+    const int nb = b.colURLs ? b.colURLs->count() : 0;
+    for (int i = 1; i <= na && i <= nb; ++i) {
+        const clsURL* ua = a.colURLs->Item(i);
+        const clsURL* ub = b.colURLs->Item(i);
+        if (const int c = ua->name.compare(ub->name))
+            return c < 0 ? -1 : 1;
+        if (const int c = ua->url.compare(ub->url))
+            return c < 0 ? -1 : 1;
+    }
+    return order(na, nb);
 }
 
 // A withdrawn local item always stays; otherwise the later ItemDate, compared
-// to the second, and the local copy on equal times.
+// to the second. Two copies of the same second: the content that sorts first,
+// the same choice on every machine, so that all participants settle on it.
 bool incomingWins(const clsItem& local, const clsItem& incoming)
 {
-    return local.ItemShared != SharedWithdrawn && CompareDateTimes(incoming.ItemDate, local.ItemDate) > 0;
+    if (local.ItemShared == SharedWithdrawn)
+        return false;
+    const int c = CompareDateTimes(incoming.ItemDate, local.ItemDate);
+    if (c != 0)
+        return c > 0;
+    return compareContent(incoming, local) < 0;
 }
 
 // AddShared for every record of the file, in file order, with the same
@@ -167,14 +218,12 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
             ensureFolder(in.Project);
         ++added;
     }
-    std::sort(replaced.begin(), replaced.end(), std::greater<int>());
-    for (int p : replaced)
-        items.Remove(p);
     for (auto& in : incoming) {
         if (in)
             in->TempFlag = -1;
     }
-    items.AddBatch(std::move(incoming));
+    // The local copies that lost leave in the same pass the winners arrive.
+    items.ReplaceBatch(std::move(replaced), std::move(incoming));
     return added;
 }
 
@@ -193,29 +242,18 @@ WriteResult writeLocked(AppState& state, const QByteArray* current = nullptr)
         WriteSharedItems(buffer, items);
     }
     if (!current || *current != bytes) {
-        QSaveFile file(state.SharedFilePath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            result.errorNumber = file.error();
+        // Other participants read the file: it keeps its mode.
+        AtomicFile file(state.SharedFilePath, AtomicFile::Mode::KeepExisting);
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
+            result.errorNumber = file.systemError();
             result.error = file.errorString();
-            return result;
-        }
-        // On the disk before the rename, so that a power cut cannot leave
-        // the new name pointing at an empty file.
-        if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-            result.errorNumber
-                = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-            result.error = file.errorString();
-            file.cancelWriting();
-            return result;
-        }
-        if (!file.commit()) {
-            result.errorNumber = file.error();
-            result.error = file.errorString();
+            file.cancel();
             return result;
         }
     }
 
-    removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
+    result.withdrawn
+        = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
     for (int i = 1; i <= items.count(); ++i) {
         clsItem* it = items.Item(i);
         if (it->ItemShared > 0) {
@@ -274,6 +312,7 @@ SharedFileContents ReadSharedFile(const QByteArray& bytes)
         return result;
     }
     result.items = std::move(items);
+    result.trailingBytes = in.remaining();
     result.status = SharedFileContents::Ok;
     return result;
 }
@@ -340,34 +379,38 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
         return result;
 
     MergeIdle idle(state, hooks);
-    auto lock = TryLockSharedFile(state.SharedFilePath);
+    LockFailure failure;
+    auto lock = lockShared(state.SharedFilePath, 0, &failure);
     if (!lock) {
-        result.status = MergeResult::Busy;
+        if (failure.kind == LockFailure::Held) {
+            result.status = MergeResult::Busy;
+        } else {
+            result.status = MergeResult::Failed;
+            result.errorNumber = failure.errorNumber;
+            result.error = QStringLiteral("the lock beside it cannot be made: %1").arg(failure.reason);
+        }
         return result;
     }
 
-    QFile file(state.SharedFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileReadResult read = ReadRegularFile(state.SharedFilePath, kMaxSharedFileSize);
+    switch (read.status) {
+    case FileReadResult::Ok:
+        break;
+    case FileReadResult::Missing:
+    case FileReadResult::Failed:
         // A missing file is not recreated: on a folder that is briefly gone
         // that would withdraw every other participant's items.
         result.status = MergeResult::Failed;
-        result.error = file.errorString();
+        result.errorNumber = read.errorNumber;
+        result.error = read.error;
         return result;
-    }
-    if (file.size() > kMaxSharedFileSize) {
+    case FileReadResult::NotRegular:
+    case FileReadResult::TooLarge:
         result.status = MergeResult::Unreadable;
-        result.error = QStringLiteral("The file is too large (%1 bytes)").arg(file.size());
+        result.error = read.error;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    result.error = file.errorString();
-    file.close();
-    if (readFailed) {
-        result.status = MergeResult::Failed;
-        return result;
-    }
-    result.error.clear();
+    const QByteArray bytes = std::move(read.bytes);
 
     SharedFileContents contents = ReadSharedFile(bytes);
     switch (contents.status) {
@@ -375,7 +418,9 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
         const WriteResult w = writeLocked(state);
         result.status = w.ok ? MergeResult::Filled : MergeResult::Failed;
         result.error = w.error;
+        result.errorNumber = w.errorNumber;
         result.written = w.written;
+        result.withdrawn = w.withdrawn;
         return result;
     }
     case SharedFileContents::Unreadable:
@@ -411,9 +456,11 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
 
     const WriteResult w = writeLocked(state, &bytes);
     result.written = w.written;
+    result.withdrawn = w.withdrawn;
     if (!w.ok) {
         result.status = MergeResult::Failed;
         result.error = w.error;
+        result.errorNumber = w.errorNumber;
         return result;
     }
     state.LastShareTime = Clock::nowDouble();
@@ -432,13 +479,17 @@ WriteResult WriteSharedFile(AppState& state)
         result.error = QStringLiteral("No shared file is chosen");
         return result;
     }
-    QLockFile::LockError e = QLockFile::NoError;
-    auto lock = lockShared(state.SharedFilePath, 0, &e);
+    LockFailure failure;
+    auto lock = lockShared(state.SharedFilePath, 0, &failure);
     if (!lock) {
-        result.errorNumber = 1000 + e;
-        result.error = e == QLockFile::PermissionError
-            ? QStringLiteral("The lock file beside the shared file cannot be created")
-            : QStringLiteral("The shared file is being updated by another participant");
+        if (failure.kind == LockFailure::Held) {
+            result.errorNumber = 1000 + QLockFile::LockFailedError;
+            result.error = QStringLiteral("The shared file is being updated by another participant");
+        } else {
+            result.errorNumber = failure.errorNumber;
+            result.error = QStringLiteral("The lock file beside the shared file cannot be created: %1")
+                               .arg(failure.reason);
+        }
     } else {
         result = writeLocked(state);
     }

@@ -39,6 +39,7 @@ struct SharedFileContents
     qint16 version = 0;
     QString error; // what failed and at which byte (Unreadable only)
     qint64 errorOffset = -1;
+    qint64 trailingBytes = 0; // bytes after the last record (Ok only)
     std::vector<std::unique_ptr<clsItem>> items; // file order, ItemShared 1
 };
 
@@ -82,8 +83,10 @@ struct MergeResult
     };
     Status status = Skipped;
     QString error;
+    int errorNumber = 0; // errno when the system refused (no space, read-only...)
     int added = 0; // incoming items new here or newer than the local copy
     int removed = 0; // shared items withdrawn by another participant
+    int withdrawn = 0; // items withdrawn here, dropped from document and file
     int written = 0; // items in the file afterwards
 };
 
@@ -95,9 +98,12 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks = {});
 struct WriteResult
 {
     bool ok = false;
-    int errorNumber = 0; // a QFileDevice::FileError, or 1000 + QLockFile::LockError
+    // errno when the system refused, 1000 + QLockFile::LockFailedError when
+    // another participant holds the lock
+    int errorNumber = 0;
     QString error;
     int written = 0;
+    int withdrawn = 0; // withdrawn items dropped from the document
 };
 
 // Takes the lock and rewrites the shared file with this document's shared
@@ -105,8 +111,9 @@ struct WriteResult
 // items dropped from the document and marked items set to 1.
 WriteResult WriteSharedFile(AppState& state);
 
-// Places one item read from the shared file: the later ItemDate wins, equal
-// times and a local withdrawal keep the local copy. Returns true when the
+// Places one item read from the shared file: the later ItemDate wins and a
+// local withdrawal always stays; within the same second the copy whose
+// content sorts first wins, alike on every machine. Returns true when the
 // incoming item was added.
 bool AddShared(clsItems& items, std::unique_ptr<clsItem> anItem,
     const std::function<void(const QString& key)>& ensureFolder);

@@ -8,7 +8,10 @@
 #include "app/core/DocumentLock.h"
 #include "storage/ShareDocument.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
@@ -279,6 +282,161 @@ private Q_SLOTS:
         QCOMPARE(after.Settings.folders[0].key, QStringLiteral("Team folder"));
         QCOMPARE(QFile::permissions(doc) & 0x0077, QFileDevice::Permissions());
         QCOMPARE(ViewSharedFile(m_shared).keys.size(), 2);
+    }
+
+    void toolCountsWithdrawnItems()
+    {
+        auto gone = MakeSharedItem(QStringLiteral("6000060000600006000060000"), QStringLiteral("Gone"), 45000.5);
+        auto kept = MakeSharedItem(QStringLiteral("7000070000700007000070000"), QStringLiteral("Kept"), 45000.5);
+        QVERIFY(WriteBytes(m_shared, SharedImage({ gone.get(), kept.get() })));
+        AppState s;
+        s.SharedFilePath = m_shared;
+        s.Settings.mnuFileSynchronize = true;
+        auto mine = std::make_unique<clsItem>();
+        CopyItemRecord(*mine, *gone);
+        mine->ItemShared = SharedWithdrawn;
+        mine->Done = 1;
+        mine->ItemDate = 45001.0;
+        s.Items->Add(std::move(mine));
+        const QString doc = path(QStringLiteral("Withdrawing.nbx"));
+        QString error;
+        QVERIFY(WriteDocumentFile(doc, s, &error));
+
+        const Run r = tool({ QStringLiteral("share"), doc, m_shared });
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.contains("1 items received, 1 withdrawn, 1 in the shared file"), r.out.constData());
+        QCOMPARE(ViewSharedFile(m_shared).subjects, QStringList { QStringLiteral("Kept") });
+    }
+
+    void toolTakesOverAnAbandonedLock_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty, as a crash while making it leaves it") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\x01\x7f garbage \xff\n", 13);
+        QTest::newRow("a process that is gone") << QByteArray("dead");
+        QTest::newRow("a process of another machine")
+            << QByteArray("1\nnimbledesk\nanother-machine.invalid\n");
+    }
+
+    // A lock nobody live holds on this machine must not block the document
+    // for ever; a live holder still does (toolRefuses, "locked").
+    void toolTakesOverAnAbandonedLock()
+    {
+        QFETCH(QByteArray, lock);
+        const QString doc = makeDocument(QStringLiteral("Abandoned.nbx"));
+        const QString lockPath = DocumentLockPath(doc);
+        if (lock == "dead") {
+            QProcess gone;
+            gone.start(QStringLiteral("true"), QStringList());
+            QVERIFY(gone.waitForFinished(10000));
+            lock = QByteArray::number(gone.processId()) + "\nnimbledesk-doc\n"
+                + QSysInfo::machineHostName().toUtf8() + "\n";
+        }
+        QVERIFY(WriteBytes(lockPath, lock));
+        // Left by a crash some time ago.
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        f.close();
+
+        const Run r = tool({ QStringLiteral("share"), doc, m_shared });
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(!QFileInfo::exists(lockPath));
+    }
+
+    void toolReportsTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("where"); // the folder on the small disk: "document" or "shared"
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("document folder full")
+            << QStringLiteral("document") << QStringLiteral("full") << 74 << QStringLiteral("No space left on device");
+        QTest::newRow("document folder read-only")
+            << QStringLiteral("document") << QStringLiteral("ro") << 73 << QStringLiteral("Read-only file system");
+        QTest::newRow("shared folder full")
+            << QStringLiteral("shared") << QStringLiteral("full") << 74 << QStringLiteral("No space left on device");
+        QTest::newRow("shared folder read-only")
+            << QStringLiteral("shared") << QStringLiteral("ro") << 73 << QStringLiteral("Read-only file system");
+        QTest::newRow("shared file does not fit")
+            << QStringLiteral("shared") << QStringLiteral("small") << 74 << QStringLiteral("No space left on device");
+    }
+
+    // A full or read-only disk, made real on a small file system of its own
+    // in a private mount namespace: the message and the exit status give the
+    // system's reason, never "another participant" or "running Nimbledesk".
+    void toolReportsTheSystemsReason()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        if (QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-rm"), QStringLiteral("true") }) != 0)
+            QSKIP("no private mount namespace here to make a small disk in");
+
+        const QString disk = path(QStringLiteral("disk-") + where + fault);
+        const QString outside = path(QStringLiteral("outside-") + where + fault);
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QDir().mkpath(outside));
+        const QString shared = QDir(where == QLatin1String("shared") ? disk : outside).filePath(QStringLiteral("Team.nbs"));
+        const QString doc = QDir(where == QLatin1String("document") ? disk : outside).filePath(QStringLiteral("Mine.nbx"));
+        const QString staged = path(QStringLiteral("staged-") + where + fault);
+        QVERIFY(QDir().mkpath(staged));
+
+        AppState s;
+        s.SharedFilePath = shared;
+        s.Settings.mnuFileSynchronize = true;
+        auto mine = std::make_unique<clsItem>();
+        mine->Init(QStringLiteral("My Folders"));
+        mine->subject = QStringLiteral("Mine to share");
+        mine->ItemShared = SharedMarked;
+        if (fault == QLatin1String("small"))
+            mine->RichString = QString(200000, QLatin1Char('n'));
+        s.Items->Add(std::move(mine));
+        QString error;
+        QVERIFY(WriteDocumentFile(QDir(staged).filePath(QStringLiteral("Mine.nbx")), s, &error));
+        auto other = MakeSharedItem(QStringLiteral("8000080000800008000080000"), QStringLiteral("Theirs"), 45000.5);
+        QVERIFY(WriteBytes(QDir(staged).filePath(QStringLiteral("Team.nbs")), SharedImage({ other.get() })));
+
+        const QString size = fault == QLatin1String("small") ? QStringLiteral("64k") : QStringLiteral("1m");
+        const QString script = QStringLiteral(
+            "set -e\n"
+            "mount -t tmpfs -o size=%1 none \"$DISK\"\n"
+            "cp \"$STAGED/Mine.nbx\" \"$DOC\"\n"
+            "cp \"$STAGED/Team.nbs\" \"$SHARED\"\n"
+            "cp \"$DOC\" \"$STAGED/doc-before\"; cp \"$SHARED\" \"$STAGED/shared-before\"\n"
+            "case \"$FAULT\" in\n"
+            "  full) dd if=/dev/zero of=\"$DISK/fill\" bs=4k 2>/dev/null || true ;;\n"
+            "  ro) mount -o remount,ro \"$DISK\" ;;\n"
+            "esac\n"
+            "set +e\n"
+            "\"$TOOL\" share \"$DOC\" \"$SHARED\" >\"$STAGED/out\" 2>\"$STAGED/err\"\n"
+            "rc=$?\n"
+            "cp \"$DOC\" \"$STAGED/doc-after\"; cp \"$SHARED\" \"$STAGED/shared-after\"\n"
+            "exit $rc\n").arg(size);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISK"), disk);
+        env.insert(QStringLiteral("STAGED"), staged);
+        env.insert(QStringLiteral("DOC"), doc);
+        env.insert(QStringLiteral("SHARED"), shared);
+        env.insert(QStringLiteral("FAULT"), fault);
+        env.insert(QStringLiteral("TOOL"), binary(QStringLiteral("tools/nimbledesk-doc")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"), { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script });
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray err = ReadBytes(QDir(staged).filePath(QStringLiteral("err")));
+        QVERIFY2(p.exitCode() == code, qPrintable(QStringLiteral("exit %1: %2 %3")
+                                                       .arg(p.exitCode())
+                                                       .arg(QString::fromUtf8(err), QString::fromUtf8(p.readAllStandardError()))));
+        QVERIFY2(QString::fromUtf8(err).contains(says), err.constData());
+        QVERIFY(!err.contains("another participant"));
+        QVERIFY(!err.contains("running Nimbledesk"));
+        // Nothing was half written.
+        QCOMPARE(ReadBytes(QDir(staged).filePath(QStringLiteral("doc-after"))),
+            ReadBytes(QDir(staged).filePath(QStringLiteral("doc-before"))));
+        QCOMPARE(ReadBytes(QDir(staged).filePath(QStringLiteral("shared-after"))),
+            ReadBytes(QDir(staged).filePath(QStringLiteral("shared-before"))));
     }
 
     void toolRefuses_data()

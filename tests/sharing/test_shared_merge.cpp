@@ -7,6 +7,8 @@
 #include "model/ItemVocabulary.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -86,26 +88,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("fileOffset"); // seconds after the local ItemDate
         QTest::addColumn<qint16>("localState");
+        QTest::addColumn<QString>("localSubject"); // the file's copy says "file"
         QTest::addColumn<QString>("expected"); // "file", "local" or "" (gone)
 
+        const QString local = QStringLiteral("local");
         QTest::newRow("file copy a second later wins")
-            << 1.0 << qint16(SharedInFile) << QStringLiteral("file");
+            << 1.0 << qint16(SharedInFile) << local << QStringLiteral("file");
         QTest::newRow("file copy an hour later wins")
-            << 3600.0 << qint16(SharedInFile) << QStringLiteral("file");
-        QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << QStringLiteral("local");
-        QTest::newRow("equal times keep local") << 0.0 << qint16(SharedInFile) << QStringLiteral("local");
-        QTest::newRow("same second keeps local") << 0.4 << qint16(SharedInFile) << QStringLiteral("local");
+            << 3600.0 << qint16(SharedInFile) << local << QStringLiteral("file");
+        QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << local << QStringLiteral("local");
+        // Within one second the content that sorts first wins, on every machine.
+        QTest::newRow("equal times, file copy sorts first")
+            << 0.0 << qint16(SharedInFile) << local << QStringLiteral("file");
+        QTest::newRow("same second, file copy sorts first")
+            << 0.4 << qint16(SharedInFile) << local << QStringLiteral("file");
+        QTest::newRow("equal times, local copy sorts first")
+            << 0.0 << qint16(SharedInFile) << QStringLiteral("a local") << QStringLiteral("local");
+        QTest::newRow("same second, local copy sorts first")
+            << -0.4 << qint16(SharedInFile) << QStringLiteral("a local") << QStringLiteral("local");
         QTest::newRow("newer copy beats a private local copy")
-            << 5.0 << qint16(SharedPrivate) << QStringLiteral("file");
+            << 5.0 << qint16(SharedPrivate) << local << QStringLiteral("file");
         QTest::newRow("newer local marked copy stays")
-            << -5.0 << qint16(SharedMarked) << QStringLiteral("local");
-        QTest::newRow("withdrawal beats a newer copy") << 3600.0 << qint16(SharedWithdrawn) << QString();
+            << -5.0 << qint16(SharedMarked) << local << QStringLiteral("local");
+        QTest::newRow("withdrawal beats a newer copy")
+            << 3600.0 << qint16(SharedWithdrawn) << local << QString();
     }
 
     void laterCopyWins()
     {
         QFETCH(double, fileOffset);
         QFETCH(qint16, localState);
+        QFETCH(QString, localSubject);
         QFETCH(QString, expected);
 
         const QString key = QStringLiteral("1111122222333334444455555");
@@ -113,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(m_shared, SharedImage({ fileCopy.get() })));
 
         Participant p(m_shared);
-        auto local = MakeSharedItem(key, QStringLiteral("local"), base());
+        auto local = MakeSharedItem(key, localSubject, base());
         local->ItemShared = localState;
         p.items().Add(std::move(local));
 
@@ -125,13 +138,54 @@ private Q_SLOTS:
             QVERIFY(after.keys.isEmpty());
             return;
         }
+        const QString subject = expected == QLatin1String("local") ? localSubject : expected;
         QCOMPARE(p.items().count(), 1);
-        QCOMPARE(p.find(key)->subject, expected);
+        QCOMPARE(p.find(key)->subject, subject);
         if (localState == SharedPrivate && expected == QLatin1String("local")) {
             QVERIFY(after.keys.isEmpty());
         } else {
-            QCOMPARE(after.subjects, QStringList { expected });
+            QCOMPARE(after.subjects, QStringList { subject });
         }
+    }
+
+    // Two participants change one item within the same second. Whichever
+    // merges first, both end on one text and the file stops being rewritten.
+    void sameSecondEditsSettleOnOneText_data()
+    {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A merges first") << true;
+        QTest::newRow("B merges first") << false;
+    }
+
+    void sameSecondEditsSettleOnOneText()
+    {
+        QFETCH(bool, aFirst);
+        Participant a(m_shared), b(m_shared);
+        const QString x = a.add(QStringLiteral("Plan"));
+        a.share(x);
+        QCOMPARE(a.merge().status, MergeResult::Filled);
+        QCOMPARE(b.merge().status, MergeResult::Merged);
+
+        Clock::advance(60);
+        a.edit(x, QStringLiteral("A's plan"));
+        b.edit(x, QStringLiteral("B's plan"));
+        Participant& first = aFirst ? a : b;
+        Participant& second = aFirst ? b : a;
+        for (int round = 0; round < 3; ++round) {
+            QCOMPARE(first.merge().status, MergeResult::Merged);
+            QCOMPARE(second.merge().status, MergeResult::Merged);
+        }
+        QCOMPARE(a.find(x)->subject, QStringLiteral("A's plan"));
+        QCOMPARE(b.find(x)->subject, QStringLiteral("A's plan"));
+        QCOMPARE(ViewSharedFile(m_shared).subjects, QStringList { QStringLiteral("A's plan") });
+        // Settled: further merges leave the file as it is.
+        const QByteArray bytes = ReadBytes(m_shared);
+        const QDateTime modified = QFileInfo(m_shared).fileTime(QFileDevice::FileModificationTime);
+        QThread::msleep(20);
+        a.merge();
+        b.merge();
+        QCOMPARE(ReadBytes(m_shared), bytes);
+        QCOMPARE(QFileInfo(m_shared).fileTime(QFileDevice::FileModificationTime), modified);
     }
 
     void mergeEqualsPlacingOneRecordAtATime_data()
@@ -266,7 +320,9 @@ private Q_SLOTS:
         QCOMPARE(c.merge().removed, 0);
         QVERIFY(c.find(x));
 
-        QCOMPARE(b.merge().status, MergeResult::Merged);
+        const MergeResult rb = b.merge();
+        QCOMPARE(rb.status, MergeResult::Merged);
+        QCOMPARE(rb.withdrawn, 1);
         QCOMPARE(b.find(x), nullptr);
         QCOMPARE(ViewSharedFile(m_shared).keys, QStringList { y });
         const MergeResult ra = a.merge();

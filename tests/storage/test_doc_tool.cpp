@@ -4,11 +4,17 @@
 #include "TestSupport.h"
 
 #include "app/core/modApplication.h"
+#include "model/clsItem.h"
+#include "model/clsItems.h"
 #include "storage/DocumentFile.h"
+#include "storage/SharedFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QProcess>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 class TestDocTool : public QObject
 {
@@ -122,6 +128,99 @@ private Q_SLOTS:
         QVERIFY2(all.contains(says), qPrintable(all));
         // Checking never moves or changes the file.
         QCOMPARE(ReadAllBytes(path), bytes);
+    }
+
+    void checkSharedFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        clsItems items;
+        for (int i = 0; i < 2; ++i) {
+            auto it = std::make_unique<clsItem>();
+            it->Init(QStringLiteral("Team"));
+            it->subject = QStringLiteral("Shared %1").arg(i);
+            it->ItemShared = 1;
+            items.Add(std::move(it));
+        }
+        QByteArray shared;
+        {
+            QBuffer buffer(&shared);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(WriteSharedItems(buffer, items));
+        }
+        QByteArray newer = shared;
+        qToLittleEndian<qint16>(87, newer.data());
+        QTest::newRow("shared file") << QStringLiteral("team.nbs") << shared << 0
+                                     << QStringLiteral("good: shared item file, version 86, 2 items");
+        QTest::newRow("shared file under another name")
+            << QStringLiteral("team.dat") << shared << 0 << QStringLiteral("good: shared item file");
+        QTest::newRow("new empty shared file")
+            << QStringLiteral("team.nbs") << QByteArray(6, '\0') << 0 << QStringLiteral("the next merge fills it");
+        QTest::newRow("truncated shared file")
+            << QStringLiteral("team.nbs") << shared.left(shared.size() - 3) << 1
+            << QStringLiteral("unreadable shared item file: The file ends early");
+        QTest::newRow("shared file with bytes after its items")
+            << QStringLiteral("team.nbs") << shared + "xy" << 1 << QStringLiteral("2 bytes after the last item");
+        QTest::newRow("newer shared file")
+            << QStringLiteral("team.nbs") << newer << 1 << QStringLiteral("shared item file version 87");
+        // Not taken for a shared file: a damaged document stays a damaged document.
+        const QByteArray good = ReadAllBytes(
+            qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/doc/sample-v86.nbx"));
+        QTest::newRow("damaged document")
+            << QStringLiteral("doc.nbx") << good.left(200) << 1 << QStringLiteral("unreadable: The file ends early");
+    }
+
+    void checkSharedFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        const QString path = tempFile(name);
+        QVERIFY(WriteAllBytes(path, bytes));
+        const Run r = run({ QStringLiteral("check"), path });
+        const QString all = QString::fromUtf8(r.out + r.err);
+        QVERIFY2(all.contains(says), qPrintable(all));
+        QCOMPARE(r.code, code);
+        QCOMPARE(ReadAllBytes(path), bytes);
+    }
+
+    void refusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("endless device") << QStringLiteral("device") << QStringLiteral("not a regular file");
+        QTest::newRow("pipe without a writer") << QStringLiteral("pipe") << QStringLiteral("not a regular file");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("folder");
+        QTest::newRow("past the size cap") << QStringLiteral("huge") << QStringLiteral("too large");
+    }
+
+    // Each of these used to be read until memory ran out, or for ever.
+    void refusesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QString path = tempFile(kind);
+        if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            // Sparse: a gigabyte and a byte that take no room on the disk.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize((qint64(1) << 30) + 1));
+        }
+        for (const QString& command : { QStringLiteral("check"), QStringLiteral("dump") }) {
+            const Run r = run({ command, path });
+            QCOMPARE(r.code, 1);
+            QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err.constData());
+            QVERIFY(r.out.isEmpty());
+        }
     }
 
     void notes()

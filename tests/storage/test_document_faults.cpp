@@ -7,6 +7,7 @@
 
 #include "app/core/modApplication.h"
 #include "storage/DocumentDump.h"
+#include "storage/AtomicFile.h"
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
 
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -202,6 +204,32 @@ private Q_SLOTS:
         QVERIFY(IsOwnerOnly(fresh));
     }
 
+    // The temporary file holds the passwords before the rename: it must be
+    // owner-only from its creation, whatever the old file's mode and umask.
+    void temporaryFileIsOwnerOnlyFromTheStart()
+    {
+        const QString path = App().DocumentPath;
+        QVERIFY(WriteAllBytes(path, "old"));
+        QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+        const mode_t oldMask = ::umask(0);
+        AtomicFile file(path);
+        const bool opened = file.open();
+        ::umask(oldMask);
+        QVERIFY(opened);
+        QVERIFY(file.write("new") == 3);
+        QStringList temps;
+        for (const QFileInfo& f : QDir(DataFolderPath()).entryInfoList(QDir::Files)) {
+            if (f.fileName().startsWith(QLatin1String("Deskfile.nbx.")))
+                temps << f.filePath();
+        }
+        QCOMPARE(temps.size(), 1);
+        QCOMPARE(QFileInfo(temps[0]).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(file.commit());
+        QCOMPARE(ReadAllBytes(path), QByteArray("new"));
+        QVERIFY(IsOwnerOnly(path));
+        QVERIFY(!QFileInfo::exists(temps[0]));
+    }
+
     void killedMidSave()
     {
         const QString path = App().DocumentPath;
@@ -268,6 +296,38 @@ private Q_SLOTS:
         QCOMPARE(LoadDocument(App().DocumentPath), 0);
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(QFileInfo::exists(App().DocumentPath));
+    }
+
+    void backupThatIsNoFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("endless device") << QStringLiteral("device") << QStringLiteral("not a regular file");
+        QTest::newRow("pipe without a writer") << QStringLiteral("pipe") << QStringLiteral("not a regular file");
+        QTest::newRow("past the size cap") << QStringLiteral("huge") << QStringLiteral("too large");
+    }
+
+    // A file chosen to open as a backup is read only when it is a regular
+    // file of sane size; before, /dev/zero grew until memory ran out.
+    void backupThatIsNoFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        MessageQueue messages;
+        QString path = QDir(DataFolderPath()).filePath(kind + QStringLiteral(".nbx"));
+        if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize((qint64(1) << 30) + 1));
+        }
+        QCOMPARE(LoadDocument(path), 0);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].prompt.contains(says), qPrintable(messages.shown[0].prompt));
+        QCOMPARE(App().Items->count(), 0);
     }
 
     void versionZeroWithContentIsKept_data()
