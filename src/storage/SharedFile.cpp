@@ -183,17 +183,26 @@ bool incomingWins(const clsItem& local, const clsItem& incoming)
 // local copies are removed from the last position back, and the winners are
 // added as one batch, in file order. One record at a time would renumber the
 // collection after every insertion.
-int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming,
+struct Placement
+{
+    int added = 0;
+    // Something here that the file lacks: a local copy that won with other
+    // content, a private copy that keeps a key, or a key twice in the file.
+    bool fileDiffers = false;
+};
+
+Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming,
     const std::function<void(const QString& key)>& ensureFolder)
 {
+    Placement placed;
     QHash<QString, size_t> winner; // key -> the incoming record holding it now
     std::vector<int> replaced;
-    int added = 0;
     for (size_t i = 0; i < incoming.size(); ++i) {
         clsItem& in = *incoming[i];
         const auto w = winner.find(in.ItemKey);
         if (w != winner.end()) {
             // A key twice in the file: the first copy is in place by now.
+            placed.fileDiffers = true;
             if (!incomingWins(*incoming[w.value()], in)) {
                 incoming[w.value()]->TempFlag = -1;
                 incoming[i].reset();
@@ -207,6 +216,9 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
                 clsItem* local = items.Item(p);
                 if (!incomingWins(*local, in)) {
                     local->TempFlag = -1;
+                    if (local->ItemShared != SharedInFile || CompareDateTimes(local->ItemDate, in.ItemDate) != 0
+                        || compareContent(*local, in) != 0)
+                        placed.fileDiffers = true;
                     incoming[i].reset();
                     continue;
                 }
@@ -216,7 +228,7 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
         }
         if (ensureFolder)
             ensureFolder(in.Project);
-        ++added;
+        ++placed.added;
     }
     for (auto& in : incoming) {
         if (in)
@@ -224,7 +236,26 @@ int placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming
     }
     // The local copies that lost leave in the same pass the winners arrive.
     items.ReplaceBatch(std::move(replaced), std::move(incoming));
-    return added;
+    return placed;
+}
+
+// True when writing the shared items now would give the file the same items
+// it holds: nothing marked or withdrawn here, every shared item taken from
+// the file or equal to its copy there, and the file in the current version.
+bool fileIsCurrent(const clsItems& items, const Placement& placed, const SharedFileContents& contents,
+    size_t fileRecords)
+{
+    if (placed.fileDiffers || contents.version != kSharedFileVersion || contents.trailingBytes != 0)
+        return false;
+    size_t shared = 0;
+    for (int i = 1; i <= items.count(); ++i) {
+        const qint16 state = items.Item(i)->ItemShared;
+        if (state == SharedMarked || state == SharedWithdrawn)
+            return false;
+        if (state == SharedInFile)
+            ++shared;
+    }
+    return shared == fileRecords;
 }
 
 // The rewrite itself; the caller holds the lock. The document changes only
@@ -450,9 +481,25 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     std::function<void(const QString&)> ensureFolder = hooks.EnsureFolder;
     if (!ensureFolder)
         ensureFolder = [&stored](const QString& key) { stored.ensure(key); };
-    result.added = placeShared(items, contents.items, ensureFolder);
+    const size_t fileRecords = contents.items.size();
+    const Placement placed = placeShared(items, contents.items, ensureFolder);
+    result.added = placed.added;
     result.removed = removeWhere(
         items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
+
+    // Nothing here the file lacks: no rewrite, and no writing of every
+    // shared item only to find the same bytes.
+    if (fileIsCurrent(items, placed, contents, fileRecords)) {
+        for (int i = 1; i <= items.count(); ++i) {
+            clsItem* it = items.Item(i);
+            if (it->ItemShared > 0)
+                it->TempFlag = 0;
+        }
+        result.written = static_cast<int>(fileRecords);
+        state.LastShareTime = Clock::nowDouble();
+        result.status = MergeResult::Merged;
+        return result;
+    }
 
     const WriteResult w = writeLocked(state, &bytes);
     result.written = w.written;
