@@ -12,6 +12,7 @@
 #include <QTextList>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -155,10 +156,39 @@ private:
     void appendCharProps(QString& out, const QTextCharFormat& f);
     void appendParaProps(QString& out, const QTextBlock& block);
 
+    struct ListEntry
+    {
+        int ls = 0; // 1-based, in the order of first use
+        int items = 0; // items written so far
+    };
+
     const QTextDocument& m_doc;
     QFont m_default;
     Tables m_tables;
+    QHash<const QTextList*, ListEntry> m_lists;
+    std::vector<const QTextList*> m_listOrder;
 };
+
+// The numbering format of a list's level in a list table.
+int levelNfc(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return 23;
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 void Writer::collect(const QTextCharFormat& f)
 {
@@ -215,6 +245,12 @@ void Writer::appendParaProps(QString& out, const QTextBlock& block)
     if (const int fi = twips(bf.textIndent()))
         out += QStringLiteral("\\fi%1").arg(fi);
     if (QTextList* list = block.textList()) {
+        // Each list is its own \ls, so that two lists side by side stay two
+        // and one list broken by other paragraphs stays one. The \pn group
+        // is for readers that know no list table.
+        ListEntry& entry = m_lists[list];
+        const int number = ++entry.items;
+        out += QStringLiteral("\\ls%1").arg(entry.ls);
         switch (list->format().style()) {
         case QTextListFormat::ListDisc:
         case QTextListFormat::ListCircle:
@@ -240,7 +276,7 @@ void Writer::appendParaProps(QString& out, const QTextBlock& block)
                 break;
             }
             out += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody%2\\pnstart1\\pnindent0{\\pntxta .}}")
-                       .arg(list->itemNumber(block) + 1)
+                       .arg(number)
                        .arg(QLatin1String(type));
             break;
         }
@@ -259,6 +295,13 @@ QString Writer::write()
                 collect(frag.charFormat());
         }
         collect(b.charFormat());
+        if (const QTextList* list = b.textList()) {
+            ListEntry& entry = m_lists[list];
+            if (entry.ls == 0) {
+                m_listOrder.push_back(list);
+                entry.ls = static_cast<int>(m_listOrder.size());
+            }
+        }
     }
 
     QString body;
@@ -296,6 +339,23 @@ QString Writer::write()
         out += QLatin1String("{\\colortbl ;");
         for (QRgb rgb : m_tables.colors)
             out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
+        out += QLatin1Char('}');
+    }
+    if (!m_listOrder.empty()) {
+        out += QLatin1String("{\\*\\listtable");
+        for (const QTextList* list : m_listOrder) {
+            const int id = m_lists.value(list).ls;
+            const int nfc = levelNfc(list->format().style());
+            out += QStringLiteral("{\\list\\listtemplateid%1\\listsimple{\\listlevel\\levelnfc%2\\leveljc0"
+                                  "\\levelstartat1{\\leveltext %3;}{\\levelnumbers%4;}\\fi-360\\li720}\\listid%1}")
+                       .arg(id)
+                       .arg(nfc)
+                       .arg(nfc == 23 ? QStringLiteral("\\'01\\u8226 ?") : QStringLiteral("\\'02\\'00."))
+                       .arg(nfc == 23 ? QString() : QStringLiteral("\\'01"));
+        }
+        out += QLatin1String("}{\\*\\listoverridetable");
+        for (const QTextList* list : m_listOrder)
+            out += QStringLiteral("{\\listoverride\\listid%1\\listoverridecount0\\ls%1}").arg(m_lists.value(list).ls);
         out += QLatin1Char('}');
     }
     out += QLatin1String("\r\n");

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QHash>
 #include <QTextList>
 #include <QtTest>
 
@@ -71,6 +72,25 @@ bool findSnippet(const QTextDocument& doc, const QString& snippet, QTextBlock* b
     }
     return false;
 }
+}
+
+// Which list each paragraph belongs to (lists numbered in order of first
+// use) and its number there: "-" for a paragraph outside any list.
+static QString listShape(const QTextDocument& doc)
+{
+    QHash<const QTextList*, int> ids;
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList* list = b.textList();
+        if (!list) {
+            out << QStringLiteral("-");
+            continue;
+        }
+        const int id = ids.contains(list) ? ids.value(list) : ids.size();
+        ids.insert(list, id);
+        out << QStringLiteral("%1:%2").arg(id).arg(list->itemNumber(b) + 1);
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 class TestRtf : public QObject
@@ -175,6 +195,26 @@ void TestRtf::roundTrip_data()
         c.insertText(QStringLiteral("second"));
     });
 
+    QTest::newRow("two numbered lists side by side") << DocBuilder([](QTextCursor& c) {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDecimal);
+        c.insertList(lf);
+        c.insertText(QStringLiteral("first list"));
+        c.insertList(lf);
+        c.insertText(QStringLiteral("second list"));
+    });
+    QTest::newRow("one numbered list around a paragraph") << DocBuilder([](QTextCursor& c) {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDecimal);
+        QTextList* list = c.insertList(lf);
+        c.insertText(QStringLiteral("step one"));
+        c.insertBlock(QTextBlockFormat());
+        c.insertText(QStringLiteral("a remark"));
+        c.insertBlock(QTextBlockFormat());
+        list->add(c.block());
+        c.insertText(QStringLiteral("step two"));
+    });
+
     QTest::newRow("mixed runs") << DocBuilder([](QTextCursor& c) {
         c.insertText(QStringLiteral("A "), fmt([](QTextCharFormat& f) {
             f.setFontWeight(QFont::Bold);
@@ -250,6 +290,7 @@ void TestRtf::roundTrip()
     QTextDocument back;
     RtfToDocument(rtf, &back);
     QCOMPARE(RtfDump::dump(back), RtfDump::dump(doc));
+    QCOMPARE(listShape(back), listShape(doc));
     QCOMPARE(DocumentToRtf(back), rtf);
 }
 
@@ -515,6 +556,9 @@ void TestRtf::hostileInput()
     QVERIFY(doc.blockCount() >= 1);
     const QString written = DocumentToRtf(doc);
     QCOMPARE(roundTripped(written), written);
+    QTextDocument again;
+    RtfToDocument(written, &again);
+    QCOMPARE(listShape(again), listShape(doc));
 }
 
 // The editor and the core's plain-text view (lists, searches, print-outs)
