@@ -209,7 +209,16 @@ struct GroupState
 {
     bool skip = false;
     int uc = 1;
+    // \* seen: the group is skipped unless its destination is one read here.
+    bool starPending = false;
+    bool skipBeforeStar = false;
 };
+
+// Destinations whose text is shown, whether or not a writer marked them \*.
+bool isReadDestination(std::u16string_view name)
+{
+    return name == u"fldrslt" || name == u"field";
+}
 
 // Where the RTF group starts after leading white space, or -1 for text that
 // is not RTF.
@@ -242,6 +251,9 @@ QString RtfToPlainText(QStringView rtf)
     stack.push_back(GroupState());
     qint64 overflowDepth = 0;
     int fallback = 0; // characters still to drop after \uN
+    // Length of out just after the latest paragraph mark: a final one is not
+    // content, so notes holding only an empty paragraph read as empty.
+    qsizetype afterParagraphMark = -1;
 
     QString out;
     out.reserve(rtf.size() / 4);
@@ -250,8 +262,12 @@ QString RtfToPlainText(QStringView rtf)
     for (;;) {
         const RtfTokenizer::Token t = tok.next();
         GroupState& cur = stack.back();
+        if (cur.starPending && t.type != RtfTokenizer::Type::ControlWord)
+            cur.starPending = false;
         switch (t.type) {
         case RtfTokenizer::Type::End:
+            if (afterParagraphMark >= 0 && afterParagraphMark == out.size())
+                out.chop(1);
             return out;
         case RtfTokenizer::Type::GroupStart:
             fallback = 0;
@@ -295,6 +311,8 @@ QString RtfToPlainText(QStringView rtf)
             }
             const char16_t s = t.symbol.unicode();
             if (s == u'*') {
+                cur.starPending = true;
+                cur.skipBeforeStar = cur.skip;
                 cur.skip = true;
             } else if (cur.skip) {
             } else if (s == u'\\' || s == u'{' || s == u'}') {
@@ -305,6 +323,7 @@ QString RtfToPlainText(QStringView rtf)
                 out += QChar(0x2011);
             } else if (s == u'\n' || s == u'\r') {
                 out += QLatin1Char('\n');
+                afterParagraphMark = out.size();
             } else if (s == u'\t') {
                 out += QLatin1Char('\t');
             }
@@ -312,6 +331,11 @@ QString RtfToPlainText(QStringView rtf)
         }
         case RtfTokenizer::Type::ControlWord: {
             std::u16string_view name(t.text.utf16(), static_cast<size_t>(t.text.size()));
+            if (cur.starPending) {
+                cur.starPending = false;
+                if (isReadDestination(name))
+                    cur.skip = cur.skipBeforeStar;
+            }
             auto it = words.find(name);
             const Action action = it == words.end() ? Action::Skip : it->second.action;
             const bool known = it != words.end();
@@ -328,8 +352,11 @@ QString RtfToPlainText(QStringView rtf)
             if (action == Action::Skip) {
                 cur.skip = true;
             } else if (action == Action::Text) {
-                if (!cur.skip)
+                if (!cur.skip) {
                     out += QChar(it->second.text);
+                    if (name != u"line" && it->second.text == u'\n')
+                        afterParagraphMark = out.size();
+                }
             } else if (action == Action::U) {
                 if (!t.hasParam)
                     break;

@@ -329,6 +329,11 @@ void TestRtf::reader_data()
             + QStringLiteral("{\\info{\\title Secret}}{\\*\\unknown hidden}a{\\field{\\*\\fldinst HYPERLINK \"x\"}"
                              "{\\fldrslt link}}{\\pict\\wmetafile8 0a0b0c}b{\\*\\bkmkstart m}c\\par}")
         << QStringLiteral("P(align=l | mark %1) [alinkbc|%1]").arg(m);
+    QTest::newRow("field results marked ignorable are read")
+        << head
+            + QStringLiteral("a{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\*\\fldrslt link}}b{\\*\\field{\\*\\fldinst X}"
+                             "{\\*\\fldrslt{\\rtlch\\fcs1 two}}}c{\\*\\unknown {\\*\\fldrslt hidden}}\\par}")
+        << QStringLiteral("P(align=l | mark %1) [alinkbtwoc|%1]").arg(m);
     QTest::newRow("colour table entries")
         << head + QStringLiteral("\\cf1 r\\cf2 b\\cf0 a\\cf9 n\\highlight2 h\\highlight0 .\\par}")
         << QStringLiteral("P(align=l | mark %1) [r|%1 fg=#ff0000] [b|%1 fg=#0000ff] [an|%1] [h|%1 bg=#0000ff] [.|%1]")
@@ -578,8 +583,8 @@ void TestRtf::plainTextAgreesWithCore()
         core.remove(QString(QChar(0x2022)) + QLatin1Char('\t'));
         core.remove(QStringLiteral("1.\t"));
         QString editor = blockText(doc);
-        if (!core.endsWith(QLatin1Char('\n')))
-            editor.chop(1);
+        // The final paragraph mark is no content to either.
+        editor.chop(1);
         QCOMPARE(editor, core);
     }
 }
@@ -604,6 +609,17 @@ void TestRtf::clipboardCarriesRtf()
     QTextCursor t = target.textCursor();
     t.setPosition(1);
     QVERIFY(t.charFormat().fontWeight() > QFont::Medium);
+
+    // A link copied from a word processor keeps its shown text.
+    auto* link = new QMimeData;
+    link->setData(QStringLiteral("text/rtf"),
+        QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 see {\\field{\\*\\fldinst{HYPERLINK "
+                          "\"https://example.org/\"}}{\\*\\fldrslt{\\ul\\cf1 the site}}} now\\par}"));
+    QApplication::clipboard()->setMimeData(link);
+    RichTextBox linked;
+    linked.paste();
+    QCOMPARE(linked.toPlainText(), QStringLiteral("see the site now"));
+    QCOMPARE(RtfToPlainText(linked.TextRTF()), QStringLiteral("see the site now"));
 
     // HTML from other programs arrives as its plain text.
     auto* html = new QMimeData;

@@ -267,11 +267,11 @@ void TestItem::notesPlainTextFollowsChanges()
     clsItem it;
     QCOMPARE(it.NotesPlainText(), QString());
     it.RichString = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First\\par}");
-    QCOMPARE(it.NotesPlainText(), QStringLiteral("First\n"));
-    QCOMPARE(it.NotesPlainText(), QStringLiteral("First\n"));
+    QCOMPARE(it.NotesPlainText(), QStringLiteral("First"));
+    QCOMPARE(it.NotesPlainText(), QStringLiteral("First"));
     // Same length, different text: must not be mistaken for the cached one.
     it.RichString = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Other\\par}");
-    QCOMPARE(it.NotesPlainText(), QStringLiteral("Other\n"));
+    QCOMPARE(it.NotesPlainText(), QStringLiteral("Other"));
     it.RichString.clear();
     QCOMPARE(it.NotesPlainText(), QString());
     it.RichString = QStringLiteral("plain notes");

@@ -38,7 +38,7 @@ void TestRtfText::plainText_data()
         << L("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Courier New;}}"
              "{\\colortbl ;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}"
              "\\viewkind4\\uc1\\pard\\f0\\fs20 Hello\\par World\\par\r\n}")
-        << L("Hello\nWorld\n");
+        << L("Hello\nWorld");
     QTest::newRow("leading whitespace before the header") << L("\r\n {\\rtf1 x}") << L("x");
     QTest::newRow("delimiting space is eaten, the next is kept") << L("{\\rtf1\\b bold\\b0  x}") << L("bold x");
     QTest::newRow("line breaks in the source mean nothing") << L("{\\rtf1 a\r\nb\nc}") << L("abc");
@@ -64,7 +64,21 @@ void TestRtfText::plainText_data()
         << QStringLiteral("a\tb\nc\u2014d\u00a0e\u2022\u2018x\u2019");
     QTest::newRow("backslash newline is a paragraph") << L("{\\rtf1 a\\\nb}") << L("a\nb");
     QTest::newRow("bullet text of lists skipped")
-        << L("{\\rtf1{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item\\par}") << L("item\n");
+        << L("{\\rtf1{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item\\par}") << L("item");
+    // The editor closes every paragraph, the last one included: that mark
+    // is not content, so notes left empty read as empty.
+    QTest::newRow("empty notes as the editor writes them")
+        << L("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Sans;}}\r\n"
+             "\\pard{\\f0\\fs18\\par}\r\n}\r\n")
+        << QString();
+    QTest::newRow("an empty last paragraph stays one line break") << L("{\\rtf1 a\\par\\par}") << L("a\n");
+    QTest::newRow("a line break at the end is content") << L("{\\rtf1 a\\line}") << L("a\n");
+    QTest::newRow("a final mark before a skipped group") << L("{\\rtf1 a\\par{\\*\\x y}}") << L("a");
+    QTest::newRow("starred field result is shown")
+        << L("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\*\\fldrslt{\\ul here}}}.}") << L("see here.");
+    QTest::newRow("starred field result inside a skipped group stays out")
+        << L("{\\rtf1 a{\\*\\unknown {\\*\\fldrslt b}}c}") << L("ac");
+    QTest::newRow("a star before text skips the group") << L("{\\rtf1 a{\\* b}c}") << L("ac");
 }
 
 void TestRtfText::plainText()
@@ -127,7 +141,7 @@ void TestRtfText::malformedInputEnds_data()
     QTest::newRow("huge uc") << L("{\\rtf1\\uc99999999999 \\u233 abc}") << QStringLiteral("\u00e9");
     QTest::newRow("bin longer than the text") << L("{\\rtf1 a\\bin999999999 xyz") << L("a");
     QTest::newRow("negative bin") << L("{\\rtf1 a\\bin-5 b}") << L("ab");
-    QTest::newRow("control word at the end") << L("{\\rtf1 a\\par") << L("a\n");
+    QTest::newRow("control word at the end") << L("{\\rtf1 a\\par") << L("a");
     QTest::newRow("minus without digits") << L("{\\rtf1 \\b- x}") << L("- x");
     QTest::newRow("unicode without number") << L("{\\rtf1 \\u x}") << L("x");
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "app/core/modApplication.h"
+#include "model/ItemVocabulary.h"
 #include "model/clsItem.h"
 #include "model/clsItems.h"
 #include "storage/DocumentFile.h"
@@ -235,6 +236,35 @@ private Q_SLOTS:
             qPrintable(out));
         QVERIFY(!out.contains(QLatin1String("fonttbl")));
         QVERIFY(!out.contains(QLatin1String("Arial")));
+    }
+
+    // Notes the editor saved empty print no notes lines; real notes print
+    // their lines without a blank one for the final paragraph mark.
+    void emptyNotesPrintNothing()
+    {
+        MessageQueue messages;
+        ResetDocument();
+        auto add = [](const QString& key, const QString& subject, const QString& notes) {
+            auto item = std::make_unique<clsItem>();
+            item->Init(QString(kProjectAllFolders));
+            item->ItemKey = key;
+            item->subject = subject;
+            item->RichString = notes;
+            App().Items->Add(std::move(item));
+        };
+        add(QStringLiteral("1111111111111111111111111"), QStringLiteral("Empty"),
+            QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Sans;}}\r\n"
+                           "\\pard{\\f0\\fs18\\par}\r\n}\r\n"));
+        add(QStringLiteral("2222222222222222222222222"), QStringLiteral("Full"),
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\pard{\\f0 one\\par}\\pard{\\f0 two\\par}}"));
+        const QString path = tempFile(QStringLiteral("notes.nbx"));
+        QVERIFY(SaveDocument(path));
+        const Run r = run({ QStringLiteral("notes"), path });
+        QCOMPARE(r.code, 0);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(QStringLiteral("1111111111111111111111111\tEmpty\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("2222222222222222222222222\tFull\n\tone\n\ttwo\n")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("\t\n")), qPrintable(out));
     }
 
     void usage_data()
