@@ -4,10 +4,11 @@
 #include "app/core/modMessages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 
-namespace {
-int widgetMessage(const QString& prompt, int style, const QString& title)
+int WidgetMessage(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
@@ -47,11 +48,10 @@ int widgetMessage(const QString& prompt, int style, const QString& title)
     box.exec();
     return vbOK;
 }
-}
 
 void InstallWidgetMessageHandler()
 {
-    SetMessageHandler(widgetMessage);
+    SetMessageHandler(WidgetMessage);
 }
 
 int ShowMessageDirect(const QString& prompt, int style, const QString& title)
@@ -61,4 +61,16 @@ int ShowMessageDirect(const QString& prompt, int style, const QString& title)
     int answer = ShowMessage(prompt, style, title);
     App().Idle = idle;
     return answer;
+}
+
+void CloseModalSteps()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else if (qobject_cast<QMenu*>(w))
+            w->close();
+    }
 }

@@ -21,11 +21,12 @@ QString SingleInstance::serverName() const
     return QStringLiteral("nimbledesk-") + QString::fromLatin1(hash.left(16));
 }
 
-bool SingleInstance::Acquire()
+SingleInstance::Claim SingleInstance::Acquire()
 {
-    m_lock = TryLockDocument(m_documentPath);
-    if (!m_lock)
-        return false;
+    LockFailure failure;
+    m_lock = TryLockDocument(m_documentPath, &failure);
+    if (!m_lock && failure.kind == LockFailure::Held)
+        return Claim::HeldElsewhere;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(serverName());
@@ -40,7 +41,7 @@ bool SingleInstance::Acquire()
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
-    return true;
+    return m_lock ? Claim::Owned : Claim::NoLock;
 }
 
 bool SingleInstance::NotifyRunning()

@@ -17,8 +17,12 @@ public:
     explicit SingleInstance(const QString& documentPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process now owns the document.
-    bool Acquire();
+    enum class Claim {
+        Owned, // this process holds the document
+        HeldElsewhere, // another live copy holds it
+        NoLock, // no lock could be made; the program goes on without one
+    };
+    Claim Acquire();
     // Asks the running copy to show itself; true when it answered.
     bool NotifyRunning();
 

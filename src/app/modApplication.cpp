@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/core/AppState.h"
 #include "app/core/modApplication.h"
+#include "app/core/modDates.h"
 #include "app/core/modMessages.h"
 #include "app/frmSplash.h"
 #include "storage/DocumentFile.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -20,8 +22,8 @@ void BindDocumentFiles()
 {
     DocumentIO& io = frmMain::documentIO();
     io.load = [](const QString& path) { return LoadDocument(path); };
-    io.save = [](const QString& path) { SaveDocument(path); };
-    io.saveBackup = [] { SaveDailyBackup(); };
+    io.save = [](const QString& path) { return SaveDocument(path); };
+    io.saveBackup = [] { return SaveDailyBackup(); };
 
     // The splash shows while an older document is converted.
     static QPointer<frmSplash> splash;
@@ -43,6 +45,42 @@ void BindDocumentFiles()
     SetLoadProgressHandler(progress);
 }
 
+namespace {
+// Any weekday backup on the disk, readable or not; "" when there is none.
+QString NewestDailyBackupPath()
+{
+    const QDate monday(2003, 3, 3);
+    for (int d = 0; d < 7; ++d) {
+        if (QFileInfo::exists(DailyBackupPath(monday.addDays(d))))
+            return DailyBackupPath(monday.addDays(d));
+    }
+    return {};
+}
+
+// After a failed load: the user's way back is the newest weekday backup that
+// reads, offered before anything else happens to the empty document.
+void OfferNewestBackup(frmMain* main)
+{
+    AppState backup;
+    const QString path = NewestReadableDailyBackup(backup);
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const double saved = DateToDouble(info.lastModified().date(), info.lastModified().time());
+    const QString question
+        = QStringLiteral("Nimbledesk goes on with an empty document. Do you want to open the newest backup "
+                         "that can be read instead, \"%1\", saved %2 %3?")
+              .arg(info.fileName(), FormatShortDate(saved), FormatMediumTime(saved));
+    if (ShowMessage(question, vbYesNo | vbQuestion, QStringLiteral("Open backup file?")) != vbYes)
+        return;
+    AdoptDocument(App(), backup);
+    App().LoadFailed = false;
+    // As after Open Backup: sharing is switched on again by the user.
+    App().Settings.mnuFileSynchronize = false;
+    main->ApplySettings();
+}
+}
+
 frmMain* StartApplication()
 {
     AppState& app = App();
@@ -56,7 +94,10 @@ frmMain* StartApplication()
     app.DocumentPath = DefaultDocumentPath();
 
     auto* instance = new SingleInstance(app.DocumentPath, QCoreApplication::instance());
-    if (!instance->Acquire()) {
+    // Only a live holder means another copy; a lock that cannot be made at
+    // all (a folder that cannot be written) lets start-up go on, and the load
+    // and the saves report what is wrong.
+    if (instance->Acquire() == SingleInstance::Claim::HeldElsewhere) {
         if (!instance->NotifyRunning())
             ShowMessageDirect(QStringLiteral("Nimbledesk is already running."), vbInformation,
                 QStringLiteral("Nimbledesk"));
@@ -75,11 +116,26 @@ frmMain* StartApplication()
     });
     SetBeforeSaveHook([main] { main->StoreSettings(); });
     auto* session = new SessionEnd(main);
-    QObject::connect(session, &SessionEnd::ending, main, &frmMain::DoExit);
+    QObject::connect(session, &SessionEnd::ending, main, &frmMain::EndSession);
 
     main->DoNewFile();
-    if (main->LoadDocumentFile() != 1)
+    // Until the load succeeds the empty document must not be saved over
+    // anything, even by an exit while the load's message is up.
+    const bool firstStart = !QFileInfo::exists(app.DocumentPath) && NewestDailyBackupPath().isEmpty();
+    app.LoadFailed = true;
+    if (main->LoadDocumentFile() == 1) {
+        app.LoadFailed = false;
+    } else {
         main->DoNewFile();
+        app.LoadFailed = !firstStart;
+        if (app.LoadFailed && !app.SessionEnding)
+            OfferNewestBackup(main);
+    }
+    if (app.SessionEnding) {
+        app.Starting = false;
+        main->DoExit();
+        return main;
+    }
 
     if (main->mnuOptionsMinimized->isChecked() && frmMain::TrayAvailable())
         main->Tray()->AddTrayIcon();
@@ -103,6 +159,10 @@ int Main(const QStringList& args)
     frmMain* main = StartApplication();
     if (!main)
         return 0;
+    if (main->Exiting()) {
+        delete main;
+        return 0;
+    }
     const int code = QApplication::exec();
     delete main;
     return code;

@@ -1,5 +1,7 @@
 #include "editor/RichTextBox.h"
 
+#include <QApplication>
+
 #include "editor/RtfReader.h"
 #include "editor/RtfWriter.h"
 
@@ -27,8 +29,14 @@ QString RichTextBox::TextRTF() const
 
 void RichTextBox::setTextRTF(const QString& rtf)
 {
+    // Long notes take a while to read: the user sees that the window works.
+    const bool busy = rtf.size() >= kBusyNotesLength;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     RtfToDocument(rtf, document());
     moveCursor(QTextCursor::Start);
+    if (busy)
+        QApplication::restoreOverrideCursor();
 }
 
 QString RichTextBox::Text() const

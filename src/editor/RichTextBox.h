@@ -14,7 +14,9 @@ public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
     QString TextRTF() const;
+    // Notes of kBusyNotesLength characters or more load under a wait cursor.
     void setTextRTF(const QString& rtf);
+    static constexpr int kBusyNotesLength = 256 * 1024;
     QString Text() const;
 
     // Colours as stored: red in the low byte. A value outside 0..&HFFFFFF

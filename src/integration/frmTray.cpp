@@ -29,7 +29,9 @@ frmTray::frmTray(frmMain* mainWindow)
 
     connect(restore, &QAction::triggered, this, &frmTray::RestoreFromTray);
     connect(help, &QAction::triggered, m_main, [this] { m_main->DoHelp(QString()); });
-    connect(exit, &QAction::triggered, m_main, &frmMain::DoExit);
+    // Queued: the exit unloads this form and its menu, which is still
+    // handling the click when the action fires.
+    connect(exit, &QAction::triggered, m_main, &frmMain::DoExit, Qt::QueuedConnection);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             RestoreFromTray();

@@ -42,16 +42,17 @@ void SetBackupFileDialog(BackupFileDialog dialog)
     fileDialog() = dialog ? std::move(dialog) : BackupFileDialog(realDialog);
 }
 
-void SaveBackupAs(QWidget* parent)
+bool SaveBackupAs(QWidget* parent)
 {
     IdleGuard idle;
     const QString path
         = fileDialog()(parent, { true, QStringLiteral("Save a Copy As"), ProposedBackupPath(), kFilter });
     if (path.isEmpty())
-        return;
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SaveDocument(path);
+    const bool saved = SaveDocument(path);
     QApplication::restoreOverrideCursor();
+    return saved;
 }
 
 bool OpenBackup(QWidget* parent, const std::function<void()>& doNewFile)
@@ -67,15 +68,22 @@ bool OpenBackup(QWidget* parent, const std::function<void()>& doNewFile)
     if (path.isEmpty())
         return false;
 
-    doNewFile();
-    if (LoadDocument(path) == 1) {
-        // Sharing must be switched on again by the user.
-        App().Settings.mnuFileSynchronize = false;
-        if (parent)
-            parent->show();
-        return true;
+    // Read aside first: a file that is not a document must not cost the
+    // user the document they have.
+    AppState backup;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int read = LoadDocumentInto(path, backup);
+    QApplication::restoreOverrideCursor();
+    if (read != 1) {
+        ShowMessage(QStringLiteral("Error - could not open the file"), vbCritical, QStringLiteral("Error"));
+        return false;
     }
-    ShowMessage(QStringLiteral("Error - could not open the file"), vbCritical, QStringLiteral("Error"));
     doNewFile();
-    return false;
+    AdoptDocument(App(), backup);
+    App().LoadFailed = false;
+    // Sharing must be switched on again by the user.
+    App().Settings.mnuFileSynchronize = false;
+    if (parent)
+        parent->show();
+    return true;
 }

@@ -10,10 +10,13 @@ class QWidget;
 // passes itself as parent.
 
 // "Save Backup...": asks for a name and saves a copy of the document there.
-void SaveBackupAs(QWidget* parent);
+// True when a copy was written.
+bool SaveBackupAs(QWidget* parent);
 
-// "Open Backup...": after a confirmation and a file choice, replaces the
-// document by the backup. doNewFile is frmMain::DoNewFile. Returns true when
+// "Open Backup...": after a confirmation and a file choice, reads the backup
+// aside and, only when it read, replaces the document by it (doNewFile, which
+// is frmMain::DoNewFile, runs just before). A file that does not read leaves
+// the current document as it was. Returns true when
 // the backup became the document ("Share My Items" is then unchecked in
 // App().Settings and the main window shown); the caller then applies
 // App().Settings to its controls and reloads the list.

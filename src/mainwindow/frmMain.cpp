@@ -2,6 +2,9 @@
 
 #include "alarms/frmAlarm.h"
 #include "app/FormRegistry.h"
+#include "app/ModalBox.h"
+#include "app/core/modMessages.h"
+#include "mainwindow/BackupCommands.h"
 #include "app/core/AppState.h"
 #include "integration/frmAbout.h"
 #include "integration/frmTray.h"
@@ -131,7 +134,7 @@ void frmMain::buildMenus()
     mnuFilePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile->addSeparator();
     mnuFileExit = addEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), true);
-    connect(mnuFileExit, &QAction::triggered, this, &frmMain::DoExit);
+    connect(mnuFileExit, &QAction::triggered, this, &frmMain::DoExit, Qt::QueuedConnection);
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -266,7 +269,7 @@ void frmMain::TimerSave_Timer()
     app.SaveTicks = 0;
     // Alarm windows do not stop the save: the document writes the items they
     // hold. Editors do, since their items are being changed.
-    if (!isVisible() || app.OpenItemWindows > frmAlarm::OpenCount() || !app.Idle)
+    if (!isVisible() || app.OpenItemWindows > frmAlarm::OpenCount() || !app.Idle || !MaySaveDocument(app))
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -298,18 +301,71 @@ void frmMain::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+bool frmMain::confirmEndAfterFailedSave()
+{
+    if (ShowMessage(QStringLiteral("Your document could not be saved, so Nimbledesk keeps running and your "
+                                   "items stay as they are.\r\rDo you want to save them elsewhere now "
+                                   "(Save Backup...)?"),
+            vbYesNo | vbExclamation, QStringLiteral("Exit"))
+        == vbYes) {
+        if (SaveBackupAs(this))
+            return true;
+    }
+    return ShowMessage(QStringLiteral("End Nimbledesk without saving? Every change since your document was "
+                                      "last saved will be lost."),
+               vbYesNo | vbCritical | vbDefaultButton2, QStringLiteral("Exit"))
+        == vbYes;
+}
+
 void frmMain::DoExit()
 {
     if (m_exiting)
         return;
     m_exiting = true;
-    App().Running = false;
-    FormRegistry::UnloadAfter(1);
+    AppState& app = App();
+    app.Running = false;
+    // Item windows hand their items back first. The tray stays until the
+    // document is safe: a failed save keeps the program running.
+    FormRegistry::UnloadAfter(2);
     StoreSettings();
-    if (documentIO().save)
-        documentIO().save(App().DocumentPath);
-    if (documentIO().saveBackup)
-        documentIO().saveBackup();
+    if (MaySaveDocument(app)) {
+        const bool saved = !documentIO().save || documentIO().save(app.DocumentPath);
+        if (saved || app.SessionEnding) {
+            if (documentIO().saveBackup)
+                documentIO().saveBackup();
+        } else if (!confirmEndAfterFailedSave()) {
+            m_exiting = false;
+            app.Running = true;
+            if (m_tray)
+                m_tray->RestoreFromTray();
+            else
+                show();
+            return;
+        }
+    }
+    FormRegistry::UnloadAfter(1);
     close();
     QApplication::quit();
+}
+
+void frmMain::EndSession()
+{
+    App().SessionEnding = true;
+    CloseModalSteps();
+    // During start-up the load's step finishes first; start-up then exits.
+    if (App().Starting)
+        return;
+    QMetaObject::invokeMethod(this, &frmMain::finishSessionEnd, Qt::QueuedConnection);
+}
+
+void frmMain::finishSessionEnd()
+{
+    // A box or dialog closed under its caller returns only when its loop
+    // unwinds; the exit must not delete windows whose code is still running.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        CloseModalSteps();
+        QTimer::singleShot(10, this, &frmMain::finishSessionEnd);
+        return;
+    }
+    DoExit();
 }

@@ -40,8 +40,8 @@ class SerialModem;
 struct DocumentIO
 {
     std::function<int(const QString& path)> load;
-    std::function<void(const QString& path)> save;
-    std::function<void()> saveBackup;
+    std::function<bool(const QString& path)> save;
+    std::function<bool()> saveBackup;
 };
 
 // The program's one long-lived window. Routines that the rest of the program
@@ -71,7 +71,14 @@ public:
     // Opens an alarm window on the item at position and takes it out of the collection.
     void ShowAlarm(int position);
     // The orderly exit: E&xit, the tray's Exit and the end of the session.
+    // The menus queue it, so that it runs after the menu that asked for it
+    // has returned. When the document cannot be saved the program stays
+    // unless the user chooses to end without saving.
     void DoExit();
+    // The desktop session ends (logout, SIGTERM): open boxes and dialogs are
+    // closed unanswered and the orderly exit runs without questions, once
+    // start-up has finished its step and no modal step is left on the stack.
+    void EndSession();
     bool Exiting() const { return m_exiting; }
 
     // Pushes the window's document settings into App().Settings before a save
@@ -303,4 +310,7 @@ private:
     // another item by the time the edit ends.
     QString m_editKey;
     bool m_exiting = false;
+    void finishSessionEnd();
+    // False when the user chose to keep running after the exit's save failed.
+    bool confirmEndAfterFailedSave();
 };

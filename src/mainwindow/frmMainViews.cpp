@@ -77,6 +77,10 @@ void frmMain::buildViewControls()
     tmrFilter->start();
 
     connect(mnuOptionsFilter, &QAction::triggered, this, &frmMain::filterToggled);
+    // Every path that checks or clears the filter (a load, a new document)
+    // moves the toolbar button with it.
+    connect(mnuOptionsFilter, &QAction::toggled, this,
+        [this](bool on) { setToolbarButtonPressed(QStringLiteral("Find"), on); });
 }
 
 QString frmMain::FindView() const

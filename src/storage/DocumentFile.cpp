@@ -380,21 +380,27 @@ bool isOwnFile(const QString& path)
     return IsDailyBackupPath(abs);
 }
 
-void keepUnreadableFile(const QString& path)
+// Moves an unreadable own file out of the way of the next save, before the
+// user hears of it: a session that ends while the message is up must find the
+// bytes already safe. Returns the sentence the message adds.
+QString keepUnreadableFile(const QString& path)
 {
+    if (!isOwnFile(path))
+        return {};
     const QString target = UnreadableCopyPath(path);
-    if (QFile::rename(path, target)) {
-        ShowMessage(QStringLiteral("The document that could not be read has been kept as \"%1\". "
-                                   "Nimbledesk goes on with an empty document.")
-                        .arg(QDir::toNativeSeparators(target)),
-            vbExclamation, QStringLiteral("Nimbledesk"));
-        return;
-    }
+    if (QFile::rename(path, target))
+        return QStringLiteral("The document that could not be read has been kept as \"%1\". "
+                              "Nimbledesk goes on with an empty document.")
+            .arg(QDir::toNativeSeparators(target));
     protectedPaths().insert(absolutePath(path));
-    ShowMessage(QStringLiteral("The document \"%1\" could not be read and could not be moved aside. "
-                               "Nimbledesk will not save over it during this session.")
-                    .arg(QDir::toNativeSeparators(path)),
-        vbExclamation, QStringLiteral("Nimbledesk"));
+    return QStringLiteral("The document \"%1\" could not be read and could not be moved aside. "
+                          "Nimbledesk will not save over it during this session.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void showLoadError(const QString& message, const QString& kept, int icon)
+{
+    ShowMessage(kept.isEmpty() ? message : message + QStringLiteral("\r\r") + kept, icon, QStringLiteral("Error"));
 }
 } // namespace
 
@@ -576,7 +582,11 @@ bool SaveDocument(const QString& path)
 
 int LoadDocument(const QString& path)
 {
-    AppState& state = App();
+    return LoadDocumentInto(path, App());
+}
+
+int LoadDocumentInto(const QString& path, AppState& state)
+{
     resetDocument(state);
 
     // A file that is there but cannot be opened or read is as much at risk
@@ -584,11 +594,10 @@ int LoadDocument(const QString& path)
     // device, a pipe or a file past the size cap is refused unread.
     FileReadResult read = ReadRegularFile(path);
     if (read.status != FileReadResult::Ok) {
-        ShowMessage(QStringLiteral("The document \"%1\" could not be opened: %2")
-                        .arg(QDir::toNativeSeparators(path), read.error),
-            vbCritical, QStringLiteral("Error"));
-        if (read.status != FileReadResult::Missing && isOwnFile(path))
-            keepUnreadableFile(path);
+        const QString kept = read.status != FileReadResult::Missing ? keepUnreadableFile(path) : QString();
+        showLoadError(QStringLiteral("The document \"%1\" could not be opened: %2")
+                          .arg(QDir::toNativeSeparators(path), read.error),
+            kept, vbCritical);
         return 0;
     }
     const QByteArray bytes = std::move(read.bytes);
@@ -599,26 +608,36 @@ int LoadDocument(const QString& path)
     case DocumentReadResult::Ok:
         return 1;
     case DocumentReadResult::NotADocument:
-        // Version 0 fails silently; a file that holds more than the version
-        // is still the user's, so it is kept.
-        if (bytes.size() > 2 && isOwnFile(path))
-            keepUnreadableFile(path);
+        // An empty file and a bare version 0 fail silently. A single byte is
+        // a damaged document like any other.
+        if (bytes.size() == 1) {
+            const QString kept = keepUnreadableFile(path);
+            showLoadError(QStringLiteral("The document \"%1\" could not be read. It holds a single byte.")
+                              .arg(QDir::toNativeSeparators(path)),
+                kept, vbCritical);
+        } else if (bytes.size() > 2) {
+            // A file that holds more than the version is still the user's.
+            const QString kept = keepUnreadableFile(path);
+            if (!kept.isEmpty())
+                ShowMessage(kept, vbExclamation, QStringLiteral("Nimbledesk"));
+        }
         return 0;
-    case DocumentReadResult::TooNew:
-        ShowMessage(QStringLiteral("Your Nimbledesk version is incompatible with the document version (%1).")
-                        .arg(r.version)
-                + QLatin1Char('\r')
-                + QStringLiteral("Updgrade to the latest Nimbledesk version and try again."),
-            vbExclamation, QStringLiteral("Error"));
-        break;
-    case DocumentReadResult::Unreadable:
-        ShowMessage(QStringLiteral("The document \"%1\" could not be read. %2.")
-                        .arg(QDir::toNativeSeparators(path), r.error),
-            vbCritical, QStringLiteral("Error"));
-        break;
+    case DocumentReadResult::TooNew: {
+        const QString kept = keepUnreadableFile(path);
+        showLoadError(QStringLiteral("Your Nimbledesk version is incompatible with the document version (%1).")
+                              .arg(r.version)
+                + QLatin1Char('\r') + QStringLiteral("Updgrade to the latest Nimbledesk version and try again."),
+            kept, vbExclamation);
+        return 0;
     }
-    if (isOwnFile(path))
-        keepUnreadableFile(path);
+    case DocumentReadResult::Unreadable: {
+        const QString kept = keepUnreadableFile(path);
+        showLoadError(QStringLiteral("The document \"%1\" could not be read. %2.")
+                          .arg(QDir::toNativeSeparators(path), r.error),
+            kept, vbCritical);
+        return 0;
+    }
+    }
     return 0;
 }
 

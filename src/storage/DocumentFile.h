@@ -61,9 +61,12 @@ void ReadItemList(BinaryReader& in, qint16 version, bool sharedMode,
 bool SaveDocument(const QString& path);
 
 // Loads path into App(). Returns 1 when read, 0 when not; errors are shown.
-// A document or weekday backup that could not be read is moved aside first,
-// so that the empty document that follows can never be saved over it.
+// A document or weekday backup that could not be read is moved aside before
+// any message, so that the empty document that follows can never be saved
+// over it, even when the session ends while the message is up.
 int LoadDocument(const QString& path);
+// The same into another state, so that a failed read leaves App() alone.
+int LoadDocumentInto(const QString& path, AppState& state);
 
 // Deletes the file, ignoring every error; true when the file is still there.
 bool RemoveFile(const QString& path);

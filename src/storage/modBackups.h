@@ -11,5 +11,12 @@ bool IsDailyBackupPath(const QString& path);
 // The name the backup dialogs propose: "<backup folder>/Nimbledesk Backup".
 QString ProposedBackupPath();
 
+struct AppState;
+
 // SaveDocument to today's weekday backup; false (after the message) on failure.
+// While App().LoadFailed an existing weekday backup is left as it is.
 bool SaveDailyBackup();
+
+// Reads the weekday backups, newest first, into `into` until one reads;
+// returns its path, or "" when none does (into is then to be dropped).
+QString NewestReadableDailyBackup(AppState& into);

@@ -6,6 +6,7 @@
 #include "app/frmSplash.h"
 #include "app/modApplication.h"
 #include "integration/frmTray.h"
+#include "mainwindow/BackupCommands.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ namespace {
 struct Recorder
 {
     QStringList events;
+    bool saveResult = true;
     int loadResult = 1;
 
     void install()
@@ -32,8 +34,14 @@ struct Recorder
             events << QStringLiteral("load:") + QFileInfo(path).fileName();
             return loadResult;
         };
-        io.save = [this](const QString& path) { events << QStringLiteral("save:") + QFileInfo(path).fileName(); };
-        io.saveBackup = [this] { events << QStringLiteral("backup"); };
+        io.save = [this](const QString& path) {
+            events << QStringLiteral("save:") + QFileInfo(path).fileName();
+            return saveResult;
+        };
+        io.saveBackup = [this] {
+            events << QStringLiteral("backup");
+            return true;
+        };
     }
     ~Recorder() { frmMain::documentIO() = {}; }
 };
@@ -61,6 +69,14 @@ private:
     QStringList* m_log;
     QString m_name;
 };
+}
+
+// E&xit chosen on the File menu with its key, as the user does.
+void chooseFileExit(frmMain& main)
+{
+    main.mnuFile->popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(main.mnuFile));
+    QTest::keyClick(main.mnuFile, Qt::Key_X);
 }
 
 class TestSpine : public QObject
@@ -212,13 +228,83 @@ private Q_SLOTS:
         main->Tray()->RestoreFromTray();
         new FakeItemWindow(&rec.events, QStringLiteral("editor"));
         rec.events.clear();
-        main->mnuFileExit->trigger();
-        QCOMPARE(rec.events,
+        chooseFileExit(*main);
+        QTRY_COMPARE(rec.events,
             (QStringList { QStringLiteral("returned:editor"), QStringLiteral("save:Deskfile.nbx"),
                 QStringLiteral("backup") }));
         QVERIFY(!App().Running);
         QVERIFY(!main->Tray());
         QVERIFY(!main->isVisible());
+    }
+
+    // Exit with a document that cannot be saved: the program stays unless
+    // the user saves a copy elsewhere or chooses, when asked, to lose it.
+    void exitWhenTheSaveFails_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("copyTo"); // the Save Backup dialog's answer
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("saved elsewhere") << QList<int> { vbYes } << QStringLiteral("copy.nbx") << true;
+        QTest::newRow("copy cancelled, stays") << QList<int> { vbYes, vbNo } << QString() << false;
+        QTest::newRow("ends without saving") << QList<int> { vbNo, vbYes } << QString() << true;
+        QTest::newRow("stays") << QList<int> { vbNo, vbNo } << QString() << false;
+        QTest::newRow("default answers stay") << QList<int> {} << QString() << false;
+    }
+    void exitWhenTheSaveFails()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, copyTo);
+        QFETCH(bool, ends);
+        Recorder rec;
+        rec.saveResult = false;
+        rec.install();
+        const QString copy = copyTo.isEmpty() ? QString() : m_home->path() + QLatin1Char('/') + copyTo;
+        SetBackupFileDialog([&copy](QWidget*, const BackupDialogRequest&) { return copy; });
+        std::unique_ptr<frmMain> main(StartApplication());
+        QPointer<frmTray> tray = main->Tray();
+        main->Tray()->RestoreFromTray();
+        MessageQueue box;
+        box.answers = answers;
+        chooseFileExit(*main);
+        QTRY_VERIFY(rec.events.contains(QStringLiteral("save:Deskfile.nbx")));
+        QTRY_VERIFY(box.shown.size() >= 1);
+        QVERIFY2(box.shown[0].prompt.contains(QStringLiteral("Save Backup...")), qPrintable(box.shown[0].prompt));
+        if (ends) {
+            QTRY_VERIFY(tray.isNull());
+            QVERIFY(main->Exiting());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(tray);
+            QVERIFY(!main->Exiting());
+            QVERIFY(App().Running);
+            QVERIFY(main->isVisible());
+            QVERIFY(box.shown.last().prompt.contains(QStringLiteral("without saving")));
+            QCOMPARE(box.shown.last().style, int(vbYesNo | vbCritical | vbDefaultButton2));
+        }
+        QCOMPARE(QFileInfo::exists(copy), !copy.isEmpty());
+        QVERIFY(!rec.events.contains(QStringLiteral("backup")));
+        SetBackupFileDialog({});
+    }
+
+    // A save that works at the second Exit ends the program as usual.
+    void exitAgainAfterTheSaveWorks()
+    {
+        Recorder rec;
+        rec.saveResult = false;
+        rec.install();
+        std::unique_ptr<frmMain> main(StartApplication());
+        QPointer<frmTray> tray = main->Tray();
+        main->Tray()->RestoreFromTray();
+        MessageQueue box;
+        box.answers = { vbNo, vbNo };
+        chooseFileExit(*main);
+        QTRY_COMPARE(box.shown.size(), 2);
+        QVERIFY(tray);
+        rec.saveResult = true;
+        chooseFileExit(*main);
+        QTRY_VERIFY(tray.isNull());
+        QCOMPARE(rec.events.count(QStringLiteral("save:Deskfile.nbx")), 2);
+        QCOMPARE(rec.events.last(), QStringLiteral("backup"));
     }
 
     void trayMenuOffersRestoreHelpExit()

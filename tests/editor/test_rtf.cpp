@@ -116,7 +116,30 @@ private Q_SLOTS:
     void hostileInput();
     void plainTextAgreesWithCore();
     void clipboardCarriesRtf();
+    void longNotesLoadUnderAWaitCursor();
 };
+
+// Notes of several megabytes take seconds to read: the window must show
+// that it works meanwhile, and be back to normal afterwards.
+void TestRtf::longNotesLoadUnderAWaitCursor()
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ");
+    while (rtf.size() < RichTextBox::kBusyNotesLength)
+        rtf += QStringLiteral("A line of notes that goes on for a while.\\par ");
+    rtf += QLatin1Char('}');
+    RichTextBox box;
+    QList<int> shapes;
+    connect(box.document(), &QTextDocument::contentsChange, &box, [&shapes](int, int, int added) {
+        if (added > 0)
+            shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+    });
+    box.setTextRTF(rtf);
+    QVERIFY(!shapes.isEmpty());
+    QCOMPARE(shapes.first(), int(Qt::WaitCursor));
+    QCOMPARE(shapes.last(), int(Qt::WaitCursor));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(box.toPlainText().startsWith(QStringLiteral("A line of notes")));
+}
 
 void TestRtf::roundTrip_data()
 {

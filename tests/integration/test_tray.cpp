@@ -26,6 +26,7 @@ namespace {
 struct Recorder
 {
     QStringList events;
+    bool saveResult = true;
     void install()
     {
         DocumentIO& io = frmMain::documentIO();
@@ -33,8 +34,14 @@ struct Recorder
             events << QStringLiteral("load:") + QFileInfo(path).fileName();
             return 1;
         };
-        io.save = [this](const QString& path) { events << QStringLiteral("save:") + QFileInfo(path).fileName(); };
-        io.saveBackup = [this] { events << QStringLiteral("backup"); };
+        io.save = [this](const QString& path) {
+            events << QStringLiteral("save:") + QFileInfo(path).fileName();
+            return saveResult;
+        };
+        io.saveBackup = [this] {
+            events << QStringLiteral("backup");
+            return true;
+        };
     }
     ~Recorder() { frmMain::documentIO() = {}; }
 };
@@ -157,6 +164,45 @@ private Q_SLOTS:
                 QStringLiteral("backup") }));
         QVERIFY(!App().Running);
         QVERIFY(m_main->Exiting());
+    }
+
+    // Exit chosen on the real menus: the exit, which unloads the tray form
+    // and its menu, runs once the menu has finished with the click or key.
+    void exitThroughTheRealMenu_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("tray menu, click") << QStringLiteral("tray") << true;
+        QTest::newRow("tray menu, keys") << QStringLiteral("tray") << false;
+        QTest::newRow("File menu, keys") << QStringLiteral("file") << false;
+    }
+    void exitThroughTheRealMenu()
+    {
+        QFETCH(QString, menu);
+        QFETCH(bool, click);
+        QPointer<frmTray> tray = m_main->Tray();
+        QMenu* popup = tray->mnuSysTray;
+        if (menu == QLatin1String("file")) {
+            tray->RestoreFromTray();
+            popup = m_main->mnuFile;
+        }
+        popup->popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        if (click) {
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(trayEntry(*m_main, "mnuExit")).center());
+        } else if (menu == QLatin1String("tray")) {
+            QTest::keyClick(popup, Qt::Key_Up);
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else {
+            QTest::keyClick(popup, Qt::Key_X);
+        }
+        QVERIFY(tray);
+        QVERIFY(!m_main->Exiting());
+        QTRY_VERIFY(tray.isNull());
+        QCOMPARE(m_rec->events,
+            (QStringList { QStringLiteral("load:Deskfile.nbx"), QStringLiteral("save:Deskfile.nbx"),
+                QStringLiteral("backup") }));
+        QVERIFY(!App().Running);
     }
 
     void helpKeyFollowsTheFocus_data()

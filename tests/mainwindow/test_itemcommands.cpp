@@ -1152,6 +1152,7 @@ private Q_SLOTS:
                 savedCount = App().Items->count();
                 const int i = App().Items->FindByKey(key);
                 savedSubject = i > 0 ? App().Items->Item(i)->subject : QString();
+                return true;
             };
             w.DoExit();
             QCOMPARE(savedCount, 2);

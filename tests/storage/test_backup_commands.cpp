@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include "app/core/modApplication.h"
+#include "MainWindowFixture.h"
 #include "mainwindow/BackupCommands.h"
+#include "mainwindow/frmMain.h"
 #include "storage/DocumentFile.h"
 #include "storage/modBackups.h"
 
@@ -12,6 +14,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
 #include <QWidget>
 #include <QtEndian>
 
@@ -149,6 +153,65 @@ private Q_SLOTS:
         QCOMPARE(App().DocumentPath, DefaultDocumentPath());
     }
 
+    // Through the File menu of the main window, with the filter switched on:
+    // the document and the filter change only when the backup reads, and the
+    // toolbar's Find button shows the filter's state either way.
+    void openBackupFromTheMenu_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("filterAfter");
+        AppState other;
+        FillFullDocument(other, 5);
+        other.Settings.mnuOptionsFilter = false;
+        QByteArray good;
+        {
+            QBuffer b(&good);
+            b.open(QIODevice::WriteOnly);
+            WriteDocument(b, other);
+        }
+        QTest::newRow("a backup") << good << 5 << false;
+        QTest::newRow("not a document") << QByteArray("hello, world\n") << 3 << true;
+        QTest::newRow("truncated") << good.left(good.size() - 9) << 3 << true;
+    }
+    void openBackupFromTheMenu()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, items);
+        QFETCH(bool, filterAfter);
+        const QString path = backupFile(QStringLiteral("chosen.nbx"));
+        QVERIFY(WriteAllBytes(path, bytes));
+        std::unique_ptr<frmMain> main = OpenTestMainWindow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        FillFullDocument(App(), 3);
+        main->LoadList();
+        QAction* find = nullptr;
+        for (QAction* a : main->Toolbar1->actions())
+            if (a->objectName() == QLatin1String("Find"))
+                find = a;
+        QVERIFY(find);
+        QTest::mouseClick(main->Toolbar1->widgetForAction(find), Qt::LeftButton);
+        QVERIFY(main->mnuOptionsFilter->isChecked());
+        QVERIFY(find->isChecked());
+
+        MessageQueue messages;
+        messages.answer(vbYes);
+        m_answers << path;
+        main->mnuFile->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(main->mnuFile));
+        QTest::mouseClick(
+            main->mnuFile, Qt::LeftButton, {}, main->mnuFile->actionGeometry(main->mnuFileOpenBackup).center());
+        QTRY_COMPARE(m_requests.size(), 1);
+        QCOMPARE(App().Items->count(), items);
+        QCOMPARE(main->mnuOptionsFilter->isChecked(), filterAfter);
+        QCOMPARE(find->isChecked(), filterAfter);
+        if (!filterAfter)
+            QCOMPARE(messages.shown.size(), 1);
+        else
+            QCOMPARE(messages.lastPrompt(), QStringLiteral("Error - could not open the file"));
+        App().Running = false;
+        Clock::reset();
+    }
+
     void openBackupThatCannotBeRead_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -190,8 +253,9 @@ private Q_SLOTS:
         QCOMPARE(shown, prompts);
         QCOMPARE(messages.shown.last().title, QStringLiteral("Error"));
         QCOMPARE(messages.shown.last().style, int(vbCritical));
-        QCOMPARE(m_newFiles, 2);
-        QCOMPARE(App().Items->count(), 0);
+        // The file is read aside: the current document stays as it was.
+        QCOMPARE(m_newFiles, 0);
+        QCOMPARE(App().Items->count(), 3);
         // A backup chosen by the user stays where it is.
         QCOMPARE(ReadAllBytes(path), bytes);
         QVERIFY(App().Idle);

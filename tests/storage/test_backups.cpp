@@ -110,7 +110,8 @@ private Q_SLOTS:
         const QString path = DailyBackupPath(QDate(2024, 7, 1));
         QVERIFY(WriteAllBytes(path, QByteArray("\x56\x00\x01", 3)));
         QCOMPARE(LoadDocument(path), 0);
-        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.shown[0].prompt.contains(QLatin1String(".unreadable-20240701-080000")));
         QVERIFY(!QFileInfo::exists(path));
         QVERIFY(QFileInfo::exists(path + QStringLiteral(".unreadable-20240701-080000")));
     }

@@ -272,15 +272,16 @@ private Q_SLOTS:
 
         QCOMPARE(LoadDocument(App().DocumentPath), 0);
         QCOMPARE(App().Items->count(), 0);
-        QCOMPARE(messages.shown.size(), 2);
-        QCOMPARE(messages.shown[0].prompt,
+        // One message, shown once the file is out of the way, says where it went.
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.shown[0].prompt.startsWith(
             QStringLiteral("Your Nimbledesk version is incompatible with the document version (87).\r"
-                           "Updgrade to the latest Nimbledesk version and try again."));
+                           "Updgrade to the latest Nimbledesk version and try again.")));
         QCOMPARE(messages.shown[0].style, int(vbExclamation));
         QCOMPARE(messages.shown[0].title, QStringLiteral("Error"));
 
         const QString kept = App().DocumentPath + QStringLiteral(".unreadable-20240703-093000");
-        QVERIFY(messages.shown[1].prompt.contains(kept));
+        QVERIFY(messages.shown[0].prompt.contains(kept));
         QVERIFY(!QFileInfo::exists(App().DocumentPath));
         QCOMPARE(ReadAllBytes(kept), bytes);
 
@@ -368,9 +369,9 @@ private Q_SLOTS:
         MessageQueue messages;
         QVERIFY(QDir().mkpath(App().DocumentPath + QStringLiteral("/inner")));
         QCOMPARE(LoadDocument(App().DocumentPath), 0);
-        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0].title, QStringLiteral("Error"));
-        QVERIFY(messages.shown[1].prompt.contains(QLatin1String(".unreadable-20240703-093000")));
+        QVERIFY(messages.shown[0].prompt.contains(QLatin1String(".unreadable-20240703-093000")));
         QVERIFY(QFileInfo(App().DocumentPath + QStringLiteral(".unreadable-20240703-093000/inner")).isDir());
         QVERIFY(SaveDocument(App().DocumentPath));
         QDir(App().DocumentPath + QStringLiteral(".unreadable-20240703-093000")).removeRecursively();
@@ -387,11 +388,11 @@ private Q_SLOTS:
         const QByteArray damaged = smallDocument().left(50);
         QVERIFY(WriteAllBytes(path, damaged));
         QCOMPARE(LoadDocument(path), 0);
-        QCOMPARE(messages.shown.size(), 2);
-        QVERIFY(messages.shown[1].prompt.contains(QLatin1String("could not be moved aside")));
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.shown[0].prompt.contains(QLatin1String("could not be moved aside")));
         QVERIFY(!SaveDocument(path));
-        QCOMPARE(messages.shown.size(), 3);
-        QCOMPARE(messages.shown[2].title, QStringLiteral("Error"));
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown[1].title, QStringLiteral("Error"));
         QCOMPARE(ReadAllBytes(path), damaged);
         QFile::remove(path);
     }
@@ -420,7 +421,7 @@ private Q_SLOTS:
         const QByteArray full = smallDocument();
         QVERIFY(WriteAllBytes(App().DocumentPath, full.left(60)));
         QCOMPARE(LoadDocument(App().DocumentPath), 0);
-        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0].title, QStringLiteral("Error"));
         QCOMPARE(messages.shown[0].style, int(vbCritical));
         QVERIFY2(messages.shown[0].prompt.contains(QLatin1String("ends early at byte")),

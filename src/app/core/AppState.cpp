@@ -18,6 +18,34 @@ AppState& App()
     return state;
 }
 
+bool MaySaveDocument(const AppState& s)
+{
+    if (!s.LoadFailed)
+        return true;
+    return (s.Items && s.Items->count() > 0) || !s.Settings.folders.empty() || (s.Styles && s.Styles->count() > 0);
+}
+
+void AdoptDocument(AppState& into, AppState& from)
+{
+    into.DocumentStamp = from.DocumentStamp;
+    into.FileVersion = from.FileVersion;
+    into.SharedFilePath = from.SharedFilePath;
+    into.LastShareTime = from.LastShareTime;
+    into.DialAreaCode = from.DialAreaCode;
+    into.DialAlwaysAreaCode = from.DialAlwaysAreaCode;
+    into.DialPrefix = from.DialPrefix;
+    into.DialPort = from.DialPort;
+    into.DialLongDistance = from.DialLongDistance;
+    into.DialDelay = from.DialDelay;
+    into.ColumnWidths = from.ColumnWidths;
+    into.LastFindText = from.LastFindText;
+    into.Items = std::move(from.Items);
+    into.Styles = std::move(from.Styles);
+    into.SpareStyle = std::move(from.SpareStyle);
+    into.Settings = std::move(from.Settings);
+    ResetDocumentState(from);
+}
+
 void ResetDocumentState(AppState& s)
 {
     s.DocumentStamp = Clock::todayDouble();

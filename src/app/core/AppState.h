@@ -86,6 +86,12 @@ struct AppState
     qint16 DialDelay = 8;
     std::array<qint16, ColumnWidthCount> ColumnWidths {};
     QString LastFindText;
+    // The document in memory stands in for one that could not be loaded:
+    // it is saved only once it holds something, and it never replaces a
+    // weekday backup that is already there.
+    bool LoadFailed = false;
+    // The desktop session is ending: no more questions, the exit runs.
+    bool SessionEnding = false;
 
     std::unique_ptr<clsItems> Items;
     // Items out of the collection in alarm windows. A save writes them in
@@ -99,6 +105,13 @@ struct AppState
 };
 
 AppState& App();
+
+// False while the document is the empty stand-in of a failed load and the
+// user has put nothing into it (no item, no folder, no style).
+bool MaySaveDocument(const AppState& state);
+
+// Makes from's document (collections, settings, stamps) the document of into.
+void AdoptDocument(AppState& into, AppState& from);
 
 // Sets the document settings to their defaults and makes empty collections.
 // The kind colours are fixed values of the vocabulary and need no reset.

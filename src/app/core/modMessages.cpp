@@ -17,12 +17,24 @@ void SetMessageHandler(MessageHandler h)
 
 int ShowMessage(const QString& prompt, int style, const QString& title)
 {
+    // Once the session ends nobody is there to answer: every question gets
+    // the answer that changes nothing, even from a box closed under it.
+    auto unanswered = [style] {
+        if ((style & 0x7) == vbYesNo)
+            return int(vbNo);
+        return (style & 0x7) == vbOKCancel ? int(vbCancel) : int(vbOK);
+    };
+    if (App().SessionEnding)
+        return unanswered();
     IdleGuard idle;
+    int answer = 0;
     if (handler())
-        return handler()(prompt, style, title);
-    if ((style & 0x7) == vbYesNo)
-        return (style & vbDefaultButton2) ? vbNo : vbYes;
-    if ((style & 0x7) == vbOKCancel)
-        return (style & vbDefaultButton2) ? vbCancel : vbOK;
-    return vbOK;
+        answer = handler()(prompt, style, title);
+    else if ((style & 0x7) == vbYesNo)
+        answer = (style & vbDefaultButton2) ? vbNo : vbYes;
+    else if ((style & 0x7) == vbOKCancel)
+        answer = (style & vbDefaultButton2) ? vbCancel : vbOK;
+    else
+        answer = vbOK;
+    return App().SessionEnding ? unanswered() : answer;
 }

@@ -24,5 +24,6 @@ using MessageHandler = std::function<int(const QString& prompt, int style, const
 // answers. Without a handler, OK boxes answer vbOK and Yes/No and OK/Cancel boxes their default.
 void SetMessageHandler(MessageHandler handler);
 
-// Shows a modal message with the idle flag cleared for its duration.
+// Shows a modal message with the idle flag cleared for its duration. After
+// the session's end has begun it shows nothing and answers No (or OK).
 int ShowMessage(const QString& prompt, int style, const QString& title);
