@@ -115,6 +115,9 @@ frmMain* StartApplication()
             main->show();
     });
     SetBeforeSaveHook([main] { main->StoreSettings(); });
+    // A save after the window has gone (a backup tool, a later start in the
+    // same process) must not reach into it.
+    QObject::connect(main, &QObject::destroyed, QCoreApplication::instance(), [] { SetBeforeSaveHook({}); });
     auto* session = new SessionEnd(main);
     QObject::connect(session, &SessionEnd::ending, main, &frmMain::EndSession);
 

@@ -256,6 +256,19 @@ private Q_SLOTS:
         QCOMPARE(ReadAllBytes(DataFolderPath() + QLatin1Char('/') + unreadableCopies().constFirst()), refused);
     }
 
+    // The main window copies its settings into every save while it lives;
+    // a save after it has gone must not reach into it.
+    void saveAfterTheWindowIsGone()
+    {
+        MessageQueue box;
+        std::unique_ptr<frmMain> main(StartApplication());
+        main->DoExit();
+        main.reset();
+        const QString copy = m_home->path() + QStringLiteral("/later.nbx");
+        QVERIFY(SaveDocument(copy));
+        QCOMPARE(itemsIn(copy), 0);
+    }
+
     // A lock that cannot be made because the data folder is not a folder is
     // no running copy: start-up goes on and the load says what is wrong.
     void lockThatCannotBeMadeIsNotAnotherCopy()
