@@ -623,7 +623,7 @@ private Q_SLOTS:
         int saves = 0;
         frmMain::documentIO().save = [&saves](const QString& p) {
             ++saves;
-            SaveDocument(p);
+            return SaveDocument(p);
         };
         addTimed(QStringLiteral("a earlier"), kNow.addSecs(-7200), QStringLiteral("No Warning"));
         clsItem* held = addTimed(QStringLiteral("b held"), kNow.addSecs(-60), QStringLiteral("When Due"));
@@ -682,6 +682,7 @@ private Q_SLOTS:
         frmMain::documentIO().save = [&savedKeys](const QString&) {
             for (int i = 1; i <= App().Items->count(); ++i)
                 savedKeys += App().Items->Item(i)->ItemKey;
+            return true;
         };
         if (how == QLatin1String("close")) {
             frmMain::OverrideTrayAvailable(1);
