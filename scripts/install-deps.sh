@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth
   # the installed layout, its metadata and the Debian package
   librsvg2-bin desktop-file-utils appstream man-db file dpkg-dev
+  # reading printed PDF pages back in the printing tests
+  poppler-utils
 )
 if [ "${ND_WITH_PACKAGE_CHECK:-0}" = 1 ]; then
   PACKAGES+=(trayer xdotool x11-utils)

@@ -38,6 +38,9 @@ class RichTextBox;
 class frmEdit : public QMainWindow
 {
     Q_OBJECT
+    // The quick-link button of the item held here; the main window clears it
+    // when another item takes the button.
+    Q_PROPERTY(int quickLinkIndex READ QuickLinkIndex WRITE SetQuickLinkIndex)
 public:
     explicit frmEdit(QWidget* parent = nullptr);
     ~frmEdit() override;
@@ -106,6 +109,8 @@ public:
     QString SelectedTabKey() const;
     void SelectTab(const QString& key);
     bool Deleted() const { return mDeleted == 1; }
+    int QuickLinkIndex() const { return mQuickLinkIndex; }
+    void SetQuickLinkIndex(int n) { mQuickLinkIndex = static_cast<qint16>(n); }
 
     // Controls, named as the rest of the program knows them.
     QToolBar* Toolbar1 = nullptr;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>

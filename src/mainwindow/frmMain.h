@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QDate;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,9 @@ class MainSurface;
 class frmProgress;
 class frmTray;
 class SerialModem;
+class CalendarView;
+class QuickLinkBar;
+class QPrinter;
 
 // The document's file routines as the main window calls them. Main binds the
 // real ones; tests bind recording fakes.
@@ -208,6 +212,18 @@ public:
     // item back to the collection.
     void CloseItemWindows();
     void mnuFileOpenBackup_Click();
+
+    // Calendar view.
+    void DrawCalendar();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    // Quick links.
+    void OpenQuickLink(int n);
+    void EditQuickLinks();
+    // Printing: the current view through a preview; the page setup dialog.
+    void PrintView();
+    void PageSetup();
+    QPrinter* Printer();
     // Collection position of the item whose subject is edited in the list.
     int EditIndex = -1;
     MainToolbar* ToolbarButtons = nullptr;
@@ -239,6 +255,8 @@ public:
     ItemListModel* ListModel;
     QPushButton* cmdPrevious;
     QPushButton* cmdNext;
+    CalendarView* Calendar = nullptr;
+    QuickLinkBar* QuickLinks = nullptr;
     std::array<ClickLabel*, 10> lblLink {};
     QLabel* sbPanelCount;
     QLabel* sbPanelShare;
@@ -272,6 +290,12 @@ private:
     void subjectEditAccepted(const QString& text);
     void subjectEditClosed();
     void buildFolderControls();
+    void buildCalendarControls();
+    void placeCalendar(double listTop, double windowWidth, double bottom);
+    void calendarOpen(int index);
+    void calendarNewItem(const QDate& day);
+    void quickLinkDropped(int n);
+    void renderPrint(QPrinter* printer);
     void buildViewControls();
     void storeViewSettings();
     void applyViewSettings();
@@ -313,4 +337,5 @@ private:
     void finishSessionEnd();
     // False when the user chose to keep running after the exit's save failed.
     bool confirmEndAfterFailedSave();
+    std::unique_ptr<QPrinter> m_printer;
 };

@@ -313,6 +313,7 @@ void frmMain::UpdateMenus()
     mnuOptionsQuickLinks->setEnabled(free);
     ToolbarButtons->button(QStringLiteral("Save"))->setEnabled(mnuFileOpenBackup->isEnabled());
     ToolbarButtons->button(QStringLiteral("Print"))->setEnabled(free);
+    mnuFilePrint->setEnabled(free);
 }
 
 void frmMain::ShowItemPopup(const QPoint& globalPos)

@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/modDates.h"
 #include "integration/frmTray.h"
+#include "mainwindow/CalendarView.h"
 #include "mainwindow/ClickLabel.h"
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/ItemIcons.h"
@@ -51,10 +52,8 @@ void setColours(QWidget* w, const QColor& back, const QColor& text)
     w->setAutoFillBackground(true);
 }
 
-ClickLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QString& hint)
+void styleLabel(ClickLabel* l, const QString& hint)
 {
-    auto* l = new ClickLabel(text, parent);
-    l->setObjectName(name);
     l->setToolTip(hint);
     l->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Sans Serif"));
@@ -62,6 +61,13 @@ ClickLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
     f.setBold(true);
     l->setFont(f);
     l->setCursor(Qt::PointingHandCursor);
+}
+
+ClickLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QString& hint)
+{
+    auto* l = new ClickLabel(text, parent);
+    l->setObjectName(name);
+    styleLabel(l, hint);
     return l;
 }
 }
@@ -98,23 +104,12 @@ void frmMain::buildMainWindow()
     buildFolderControls();
     buildViewControls();
 
-    cmdPrevious = new QPushButton(QStringLiteral("< Previous"), Surface);
-    cmdPrevious->setObjectName(QStringLiteral("cmdPrevious"));
-    cmdPrevious->hide();
-    cmdNext = new QPushButton(QStringLiteral("Next >"), Surface);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext->hide();
-
-    const QStringList captions { QStringLiteral("Home"), QStringLiteral("Email"), QStringLiteral("Weather"),
-        QStringLiteral("News"), QStringLiteral("Shopping"), QStringLiteral("Search"), QString(), QString(),
-        QString(), QString() };
-    for (int n = 1; n <= 10; ++n) {
-        ClickLabel* l = makeLabel(Surface, QStringLiteral("lblLink%1").arg(n), captions[n - 1], QString());
+    // The calendar, its Previous and Next buttons and the quick links.
+    buildCalendarControls();
+    for (ClickLabel* l : lblLink) {
+        styleLabel(l, QString());
         setColours(l, QColor(0, 0, 255), Qt::white);
-        lblLink[static_cast<size_t>(n - 1)] = l;
     }
-    // The window's captions are the document's until a document replaces them.
-    App().Settings.quickLinkCaptions = captions;
 
     sbPanelCount = new QLabel(this);
     sbPanelCount->setObjectName(QStringLiteral("sbPanelCount"));
@@ -257,8 +252,7 @@ void frmMain::DoResize()
         }
     }
 
-    cmdPrevious->setVisible(calendar);
-    cmdNext->setVisible(calendar);
+    placeCalendar(listTop, windowWidth, visibleLinks == 0 ? inner - 25 : linkTop - 100);
     m_inResize = false;
 }
 
@@ -330,4 +324,5 @@ void frmMain::tmrCaptions_Timer()
     const QString time = FormatMediumTime(now);
     if (sbPanelTime->text() != time)
         sbPanelTime->setText(time);
+    Calendar->RefreshToday();
 }

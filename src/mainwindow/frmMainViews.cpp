@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/frmProgress.h"
 #include "integration/frmTray.h"
+#include "mainwindow/CalendarView.h"
 #include "mainwindow/ClickLabel.h"
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/ItemListModel.h"
@@ -171,7 +172,7 @@ void frmMain::LoadList()
     SetColumns();
 
     if (calendar)
-        Surface->update();
+        Calendar->DrawCalendar();
     else if (ListModel->rowCount() > 0)
         SelectListRow(1);
     UpdateHeading();
@@ -305,13 +306,10 @@ int frmMain::FindFirstSelectedIndex() const
     clsItems* items = App().Items.get();
     if (!items)
         return -1;
-    if (CurrentView() == ViewCalendar) {
-        for (int i = 1; i <= items->count(); ++i) {
-            if (items->Item(i)->calSelected != 0)
-                return i;
-        }
-        return -1;
-    }
+    // Only an item the calendar shows: a mark left from before a folder
+    // change, a filter or a Done is not acted on.
+    if (CurrentView() == ViewCalendar)
+        return Calendar->SelectedIndex();
     const int row = FindFirstSelectedRow();
     return row > 0 ? ListModel->indexOfRow(row - 1) : -1;
 }
