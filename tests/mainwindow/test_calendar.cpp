@@ -74,18 +74,6 @@ void closeEditors()
     }
 }
 
-// A menu entry chosen as a user does: the menu opened, the entry reached, Return.
-void chooseMenuEntry(QMenu* menu, const char* entryName)
-{
-    auto* entry = menu->findChild<QAction*>(QLatin1String(entryName));
-    if (!entry)
-        entry = menu->parentWidget()->findChild<QAction*>(QLatin1String(entryName));
-    QVERIFY(entry);
-    menu->popup(QPoint(10, 10));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    menu->setActiveAction(entry);
-    QTest::keyClick(menu, Qt::Key_Return);
-}
 } // namespace
 
 class TestCalendar : public QObject
