@@ -224,6 +224,9 @@ public:
     void PrintView();
     void PageSetup();
     QPrinter* Printer();
+    // Draws the current view's pages on printer (the preview's and the real
+    // one); an error ends the document and is reported as "Printer Error".
+    void PrintPages(QPrinter* printer);
     // Collection position of the item whose subject is edited in the list.
     int EditIndex = -1;
     MainToolbar* ToolbarButtons = nullptr;
@@ -295,7 +298,6 @@ private:
     void calendarOpen(int index);
     void calendarNewItem(const QDate& day);
     void quickLinkDropped(int n);
-    void renderPrint(QPrinter* printer);
     void buildViewControls();
     void storeViewSettings();
     void applyViewSettings();

@@ -40,11 +40,11 @@ void frmMain::PrintView()
     QPrintPreviewDialog preview(Printer(), this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QStringLiteral("Print"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &frmMain::renderPrint);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &frmMain::PrintPages);
     preview.exec();
 }
 
-void frmMain::renderPrint(QPrinter* printer)
+void frmMain::PrintPages(QPrinter* printer)
 {
     const bool calendar = CurrentView() == ViewCalendar;
     PrintTable table;
