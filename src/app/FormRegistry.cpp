@@ -7,6 +7,8 @@ QList<QPointer<QWidget>>& forms()
     return list;
 }
 
+bool g_unloading = false;
+
 void prune()
 {
     forms().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
@@ -28,8 +30,25 @@ QList<QWidget*> FormRegistry::Forms()
     return out;
 }
 
+bool FormRegistry::Unloading()
+{
+    return g_unloading;
+}
+
+FormRegistry::UnloadScope::UnloadScope()
+    : m_previous(g_unloading)
+{
+    g_unloading = true;
+}
+
+FormRegistry::UnloadScope::~UnloadScope()
+{
+    g_unloading = m_previous;
+}
+
 void FormRegistry::UnloadAfter(int keep)
 {
+    const UnloadScope unloading;
     prune();
     while (forms().size() > keep) {
         QPointer<QWidget> form = forms().takeLast();

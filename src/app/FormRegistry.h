@@ -14,4 +14,19 @@ public:
     static QList<QWidget*> Forms();
     // Closes and deletes every form after the first `keep`, most recent first.
     static void UnloadAfter(int keep);
+    // True while the program closes forms itself (exit, close box, a reset
+    // document): a form must not ask the user to stay open then.
+    static bool Unloading();
+
+    class UnloadScope
+    {
+    public:
+        UnloadScope();
+        ~UnloadScope();
+        UnloadScope(const UnloadScope&) = delete;
+        UnloadScope& operator=(const UnloadScope&) = delete;
+
+    private:
+        bool m_previous;
+    };
 };

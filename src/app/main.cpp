@@ -1,4 +1,5 @@
 #include "app/ModalBox.h"
+#include "app/ScreenFit.h"
 #include "app/modApplication.h"
 #include "integration/WebEngineSetup.h"
 
@@ -23,5 +24,6 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Nimbledesk"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nimbledesk.svg")));
     InstallWidgetMessageHandler();
+    InstallScreenFit(&app);
     return Main(args);
 }

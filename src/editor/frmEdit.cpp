@@ -312,12 +312,15 @@ void frmEdit::Init()
     OpenStoredAddress(txtWHome->text(), false);
     UpdateCaption();
     m_loading = false;
+    // What the untouched controls give back, to tell a real change at save.
+    m_loaded = BuildRecord();
+    m_loaded->ItemDate = r.ItemDate;
     // 28. From here on the controls are the only copy of the item.
     mRecord.reset();
     m_initialised = true;
 }
 
-void frmEdit::SaveRecord(bool keepAsCopy)
+std::unique_ptr<clsItem> frmEdit::BuildRecord() const
 {
     auto item = std::make_unique<clsItem>();
     clsItem& r = *item;
@@ -382,13 +385,39 @@ void frmEdit::SaveRecord(bool keepAsCopy)
         }
         r.xDuration = static_cast<qint16>(std::clamp<qint64>(duration, 0, 32767));
     }
+    return item;
+}
+
+void frmEdit::SaveRecord(bool keepAsCopy)
+{
+    std::unique_ptr<clsItem> item = BuildRecord();
+    // An item only looked at keeps its change time: stamping it would make
+    // this unchanged copy win over a partner's real edit at the next merge.
+    if (m_loaded && SameItemContent(*item, *m_loaded))
+        item->ItemDate = m_loaded->ItemDate;
     if (!App().Items)
         App().Items = std::make_unique<clsItems>();
     App().Items->Add(std::move(item));
     if (keepAsCopy) {
         mItemKey = NewItemKey();
         mQuickLinkIndex = 0;
+        // The copy is new content under a new key.
+        m_loaded.reset();
     }
+}
+
+QStringList frmEdit::StoredTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (box != webList->lineEdit() && box->parent() != cmbFont && box->parent() != cmbSize
+            && box->parent() != cmbStyles)
+            texts << box->text();
+    }
+    for (int i = 0; i < lstReferences->topLevelItemCount(); ++i)
+        texts << lstReferences->topLevelItem(i)->text(0) << lstReferences->topLevelItem(i)->text(1);
+    texts << imcFolders->currentText();
+    return texts;
 }
 
 void frmEdit::DuplicateRecord()
@@ -430,6 +459,13 @@ void frmEdit::Unload()
 
 void frmEdit::closeEvent(QCloseEvent* event)
 {
+    // The user closing the window may go back to change characters the
+    // document cannot store; the program closing it saves what there is.
+    if (m_initialised && !m_unloaded && mDeleted != 1 && App().Running && !FormRegistry::Unloading()
+        && !ConfirmStorableText(StoredTexts())) {
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
 }

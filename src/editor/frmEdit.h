@@ -56,6 +56,10 @@ public:
     // Builds a new item from the controls and adds it to the collection; with
     // keepAsCopy the window then stands for a copy under a new key.
     void SaveRecord(bool keepAsCopy);
+    // The item the controls stand for, stamped with the current time.
+    std::unique_ptr<clsItem> BuildRecord() const;
+    // Every text of the window that the document stores.
+    QStringList StoredTexts() const;
     void UpdateCaption();
     void EnableDateTime();
     void LoadFolderTree();
@@ -229,6 +233,9 @@ private:
     qint16 mWebTabs = 0;
     qint16 mDuration = 0;
 
+    // The item as the controls gave it back right after loading, with its
+    // stored change time; none for a copy made by Duplicate.
+    std::unique_ptr<clsItem> m_loaded;
     bool m_loading = false;
     bool m_initialised = false;
     bool m_unloaded = false;

@@ -100,7 +100,10 @@ void SetKindAt(clsItems& items, int index, const QString& kind)
 
 void SetSubjectAt(clsItems& items, int index, const QString& subject)
 {
-    reAdd(items, index, [&subject](clsItem& item) { item.subject = subject; });
+    reAdd(items, index, [&subject](clsItem& item) {
+        item.subject = subject;
+        item.ItemDate = Clock::nowDouble();
+    });
 }
 
 void SetDayAt(clsItems& items, int index, double day)

@@ -37,7 +37,8 @@ void ToggleDoneAt(clsItems& items, int index);
 // its position, -1 when index is not an item.
 int DuplicateItemAt(clsItems& items, int index);
 void SetKindAt(clsItems& items, int index, const QString& kind);
-// The subject only; the change time stays (paste and in-place edit).
+// A new subject (paste and in-place edit), stamped with the change time so
+// sharing partners take it.
 void SetSubjectAt(clsItems& items, int index, const QString& subject);
 // Dates the item on day (a date double), keeping the time of a timed item.
 void SetDayAt(clsItems& items, int index, double day);

@@ -129,7 +129,10 @@ void SubjectDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     auto* line = qobject_cast<QLineEdit*>(editor);
     const auto* model = qobject_cast<const ItemListModel*>(index.model());
     const clsItem* item = model ? model->itemAtRow(index.row()) : nullptr;
-    if (line && item)
+    if (line && !m_nextText.isNull()) {
+        line->setText(m_nextText);
+        m_nextText = QString();
+    } else if (line && item)
         line->setText(item->subject);
     else
         QStyledItemDelegate::setEditorData(editor, index);

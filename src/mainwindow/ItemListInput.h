@@ -48,6 +48,8 @@ public:
     // Hands the text of an edit under way to the model, as leaving the
     // editor would: before a reload takes its row away.
     void commitCurrent();
+    // The next editor opens holding text instead of the item's subject.
+    void setNextText(const QString& text) { m_nextText = text; }
 
 Q_SIGNALS:
     void editStarted() const;
@@ -59,4 +61,5 @@ private:
     // Only the editor of the edit under way speaks for it: a released
     // editor may still report losing its focus.
     mutable QPointer<QWidget> m_current;
+    mutable QString m_nextText;
 };

@@ -47,6 +47,7 @@ void ItemListModel::attach(clsItems* items)
         m_items->addObserver(this);
     m_rows = 0;
     endResetModel();
+    Q_EMIT countsChanged();
 }
 
 void ItemListModel::reload(const ViewContext& ctx, bool shareOn, const std::function<void(int done)>& progress)
@@ -60,6 +61,15 @@ void ItemListModel::reload(const ViewContext& ctx, bool shareOn, const std::func
     if (m_items && !m_calendar)
         m_rows = ApplyView(*m_items, ctx, progress);
     endResetModel();
+    Q_EMIT countsChanged();
+}
+
+int ItemListModel::rowOfIndex(int index) const
+{
+    if (!m_items || m_calendar)
+        return -1;
+    const int row = m_items->IndexToListRow(index);
+    return row > 0 && row <= m_rows ? row - 1 : -1;
 }
 
 int ItemListModel::indexOfRow(int row) const
@@ -117,6 +127,7 @@ void ItemListModel::itemInserted(int, int row, bool fromFile)
     } else if (m_calendar && !fromFile) {
         Q_EMIT calendarChanged();
     }
+    Q_EMIT countsChanged();
 }
 
 void ItemListModel::itemsAboutToBeAdded(int visibleCount)
@@ -139,6 +150,7 @@ void ItemListModel::itemsAdded(int lastVisibleRow)
     } else if (m_calendar) {
         Q_EMIT calendarChanged();
     }
+    Q_EMIT countsChanged();
 }
 
 void ItemListModel::itemAboutToBeRemoved(int, int row)
@@ -158,6 +170,7 @@ void ItemListModel::itemRemoved(int, int row)
     } else if (m_calendar) {
         Q_EMIT calendarChanged();
     }
+    Q_EMIT countsChanged();
 }
 
 void ItemListModel::collectionDestroyed()
@@ -166,6 +179,7 @@ void ItemListModel::collectionDestroyed()
     m_items = nullptr;
     m_rows = 0;
     endResetModel();
+    Q_EMIT countsChanged();
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const

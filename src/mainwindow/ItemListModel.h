@@ -35,6 +35,8 @@ public:
     // Collection position of a 0-based row; -1 if none.
     int indexOfRow(int row) const;
     clsItem* itemAtRow(int row) const;
+    // 0-based row of the item at a collection position; -1 when not shown.
+    int rowOfIndex(int index) const;
     // The date and time texts count down; repaint them.
     void refreshTimes();
     // Every cell (after fields changed in place, such as a folder rename).
@@ -69,6 +71,8 @@ Q_SIGNALS:
     void checkClicked(int row);
     // In the calendar view an item came or went.
     void calendarChanged();
+    // The number of rows or of items in the collection may have changed.
+    void countsChanged();
 
 private:
     clsItems* m_items = nullptr;

@@ -80,7 +80,10 @@ void SharingCommands::MergeSharedFile()
     SharingHooks hooks;
     hooks.EnsureFolder = [this](const QString& key) { m_main->EnsureFolder(key); };
     hooks.ShowStatus = [this](const QString& text) { m_main->sbPanelStatus->setText(text); };
-    ::MergeSharedFile(App(), hooks);
+    const QString selected = m_main->SelectedItemKey();
+    const MergeResult result = ::MergeSharedFile(App(), hooks);
+    m_main->SharedItemsMerged(
+        selected, result.status == MergeResult::Merged || result.status == MergeResult::Filled);
 }
 
 void SharingCommands::setShareChecked(bool checked)

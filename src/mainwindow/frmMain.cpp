@@ -1,6 +1,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "alarms/frmAlarm.h"
+#include "model/clsItem.h"
 #include "app/FormRegistry.h"
 #include "app/ModalBox.h"
 #include "app/core/modMessages.h"
@@ -139,6 +140,9 @@ void frmMain::buildMenus()
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEditUndo = addEntry(mnuEdit, QStringLiteral("mnuEditUndo"), QStringLiteral("&Undo"));
+    mnuEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuEdit->addSeparator();
     addEntry(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("Cut"), true)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     addEntry(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), true)
@@ -182,15 +186,15 @@ void frmMain::buildMenus()
     mnuOptionsDialing
         = addEntry(mnuOptions, QStringLiteral("mnuOptionsDialing"), QStringLiteral("Dialing Properties..."));
     mnuOptionsStyles = addEntry(mnuOptions, QStringLiteral("mnuOptionsStyles"), QStringLiteral("Styles..."));
-    QAction* hiddenSep = mnuOptions->addSeparator();
-    hiddenSep->setVisible(false);
+    mnuOptions->addSeparator()->setObjectName(QStringLiteral("mnuOptionsSep2"));
     mnuOptionsMinimized = addEntry(mnuOptions, QStringLiteral("mnuOptionsMinimized"),
         QStringLiteral("Startup In System Tray"), true);
     mnuOptionsMinimized->setCheckable(true);
     mnuOptionsMinimized->setChecked(true);
     mnuOptionsMinimized->setVisible(false);
-    QAction* hiddenSep2 = mnuOptions->addSeparator();
-    hiddenSep2->setVisible(false);
+    QAction* hiddenSep = mnuOptions->addSeparator();
+    hiddenSep->setObjectName(QStringLiteral("mnuOptionsSep3"));
+    hiddenSep->setVisible(false);
     mnuFileSynchronize = addEntry(mnuOptions, QStringLiteral("mnuFileSynchronize"), QStringLiteral("Share My Items"));
     mnuFileSynchronize->setCheckable(true);
 
@@ -212,6 +216,7 @@ void frmMain::buildMenus()
 void frmMain::DoNewFile()
 {
     IdleGuard idle;
+    ClearUndo();
     ResetDocument();
     InitFolders();
     App().OpenItemWindows = 0;

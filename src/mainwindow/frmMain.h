@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QDate;
@@ -26,6 +27,7 @@ class QToolBar;
 class clsItem;
 class frmEdit;
 class ItemListInput;
+class SubjectDelegate;
 class ItemPopupMenu;
 class MainToolbar;
 class ClickLabel;
@@ -169,6 +171,8 @@ public:
     void tmrFilter_Timer();
     void tmrUrgents_Timer();
     void tmrCaptions_Timer();
+    // Status-bar panel 2: rows shown of the document's items.
+    void UpdateItemCount();
     // Repaints the list's date and time texts (the minute countdown).
     void RefreshListTimes();
     int FindFirstSelectedRow() const;
@@ -227,6 +231,16 @@ public:
     // Draws the current view's pages on printer (the preview's and the real
     // one); an error ends the document and is reported as "Printer Error".
     void PrintPages(QPrinter* printer);
+    // Puts back what the last Delete, Cut or folder deletion removed.
+    void UndoDelete();
+    bool CanUndo() const { return !m_undoItems.empty() || !m_undoFolder.isEmpty(); }
+    // Forgets what Undo would put back (a merge shared the removal).
+    void ClearUndo();
+    // Key of the selected item, "" when none.
+    QString SelectedItemKey() const;
+    // After a merge: the selection stays on the item the user chose.
+    void SharedItemsMerged(const QString& selectedKey, bool merged);
+    QAction* mnuEditUndo = nullptr;
     // Collection position of the item whose subject is edited in the list.
     int EditIndex = -1;
     MainToolbar* ToolbarButtons = nullptr;
@@ -261,7 +275,7 @@ public:
     CalendarView* Calendar = nullptr;
     QuickLinkBar* QuickLinks = nullptr;
     std::array<ClickLabel*, 10> lblLink {};
-    QLabel* sbPanelCount;
+    QLabel* sbPanelCount = nullptr;
     QLabel* sbPanelShare;
     QLabel* sbPanelDate;
     QLabel* sbPanelTime;
@@ -292,6 +306,8 @@ private:
     void subjectEditStarted();
     void subjectEditAccepted(const QString& text);
     void subjectEditClosed();
+    // Opens the in-place edit of the item at position again, holding text.
+    void ReopenSubjectEdit(int position, const QString& text);
     void buildFolderControls();
     void buildCalendarControls();
     void placeCalendar(double listTop, double windowWidth, double bottom);
@@ -314,6 +330,10 @@ private:
     void listRowRemoved(int row, int rows);
     void listCheckClicked(int row);
     void applyColumnWidths();
+    // The Subject column takes the list's free width, never less than its
+    // stored width.
+    void fitSubjectColumn();
+    void columnResized(int column, int oldSize, int newSize);
     void setToolbarButtonPressed(const QString& key, bool pressed);
     void filterToggled(bool on);
     void subfoldersToggled(bool on);
@@ -335,6 +355,22 @@ private:
     // The key of the item under in-place edit: a position alone could name
     // another item by the time the edit ends.
     QString m_editKey;
+    SubjectDelegate* m_subjectDelegate = nullptr;
+    // Copies of the items the last removal took, as they were, and the folder
+    // it deleted (with its parent and state).
+    void startUndo(const QString& folderKey);
+    std::vector<std::unique_ptr<clsItem>> m_undoItems;
+    QString m_undoFolder;
+    QString m_undoFolderParent;
+    bool m_undoFolderExpanded = false;
+    // Set while the program sizes the list's columns: only the user's drags
+    // are stored back.
+    bool m_sizingColumns = false;
+    // Width settings the user dragged since the widths were last applied.
+    std::array<bool, 17> m_draggedWidths {};
+    // The Subject width the user dragged, -1 for none: the fill is the
+    // window's and is not stored.
+    int m_subjectUserPx = -1;
     bool m_exiting = false;
     void finishSessionEnd();
     // False when the user chose to keep running after the exit's save failed.

@@ -70,6 +70,7 @@ void frmMain::buildItemCommands()
     connect(mnuPopup, &ItemPopupMenu::commandChosen, this, &frmMain::popupCommand);
 
     auto entry = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    connect(mnuEditUndo, &QAction::triggered, this, &frmMain::UndoDelete);
     connect(entry("mnuEditCut"), &QAction::triggered, this, &frmMain::CutItem);
     connect(entry("mnuEditCopy"), &QAction::triggered, this, &frmMain::DoCopy);
     connect(entry("mnuEditPaste"), &QAction::triggered, this, &frmMain::DoPaste);
@@ -94,6 +95,7 @@ void frmMain::buildItemCommands()
     connect(ListInput, &ItemListInput::dataDropped, this, &frmMain::listDataDropped);
 
     auto* subject = new SubjectDelegate(ListView1);
+    m_subjectDelegate = subject;
     ListView1->setItemDelegateForColumn(kColumnSubject, subject);
     ListView1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(subject, &SubjectDelegate::editStarted, this, &frmMain::subjectEditStarted);
@@ -205,7 +207,100 @@ void frmMain::DeleteItem(bool ask)
 
 void frmMain::DeleteSelectedItem()
 {
-    DeleteItemAt(FindFirstSelectedIndex());
+    clsItems* items = App().Items.get();
+    const int index = FindFirstSelectedIndex();
+    const clsItem* item = items ? items->Item(index) : nullptr;
+    if (!item)
+        return;
+    startUndo(QString());
+    auto copy = std::make_unique<clsItem>();
+    CopyItemRecord(*copy, *item);
+    m_undoItems.push_back(std::move(copy));
+    DeleteItemAt(index);
+}
+
+void frmMain::startUndo(const QString& folderKey)
+{
+    ClearUndo();
+    m_undoFolder = folderKey;
+    const int node = folderKey.isEmpty() ? -1 : m_folders.FindFolderNode(folderKey);
+    m_undoFolderParent = node > 0 ? m_folders.ParentFolderKey(node) : QString();
+    m_undoFolderExpanded = node > 0 && m_folders.node(node).expanded;
+    mnuEditUndo->setEnabled(App().OpenItemWindows == 0);
+}
+
+void frmMain::ClearUndo()
+{
+    m_undoItems.clear();
+    m_undoFolder.clear();
+    m_undoFolderParent.clear();
+    if (mnuEditUndo)
+        mnuEditUndo->setEnabled(false);
+}
+
+void frmMain::UndoDelete()
+{
+    // An open editor holds its item outside the collection: putting back a
+    // copy now could leave two items under one key.
+    if (!CanUndo() || App().OpenItemWindows != 0 || !App().Items)
+        return;
+    std::vector<std::unique_ptr<clsItem>> restore = std::move(m_undoItems);
+    const QString folder = m_undoFolder;
+    const QString parent = m_undoFolderParent;
+    const bool expanded = m_undoFolderExpanded;
+    ClearUndo();
+    if (!folder.isEmpty() && m_folders.FindFolderNode(folder) < 0) {
+        changeFolders([this, &folder, &parent, expanded] {
+            int under = parent.isEmpty() ? -1 : m_folders.FindFolderNode(parent);
+            if (under < 1)
+                under = 1;
+            m_folders.AddNode(folder, under, PictureFolder, PictureOpenFolder);
+            m_folders.SetSorted(under);
+            m_folders.SetExpanded(under, true);
+            const int node = m_folders.FindFolderNode(folder);
+            m_folders.SetExpanded(node, expanded);
+            m_folders.SetSelected(node);
+        });
+    }
+    clsItems* items = App().Items.get();
+    QString lastKey;
+    for (std::unique_ptr<clsItem>& item : restore) {
+        // A withdrawn shared item is still in the collection: its old self
+        // takes its place.
+        const int present = items->FindByKey(item->ItemKey);
+        if (present > 0)
+            items->Remove(present);
+        lastKey = item->ItemKey;
+        item->SetNextAlarm();
+        items->Add(std::move(item));
+    }
+    if (!folder.isEmpty())
+        LoadList();
+    const int row = lastKey.isEmpty() ? -1 : ListModel->rowOfIndex(items->FindByKey(lastKey));
+    if (row >= 0)
+        SelectListRow(row + 1);
+}
+
+QString frmMain::SelectedItemKey() const
+{
+    clsItems* items = App().Items.get();
+    const clsItem* item = items ? items->Item(FindFirstSelectedIndex()) : nullptr;
+    return item ? item->ItemKey : QString();
+}
+
+void frmMain::SharedItemsMerged(const QString& selectedKey, bool merged)
+{
+    // Partners have seen the removal now: putting the items back would
+    // undo it for this participant only.
+    if (merged)
+        ClearUndo();
+    if (CurrentView() == ViewCalendar || !App().Items)
+        return;
+    const int row = selectedKey.isEmpty() ? -1 : ListModel->rowOfIndex(App().Items->FindByKey(selectedKey));
+    if (row >= 0)
+        SelectListRow(row + 1);
+    else
+        ListView1->selectionModel()->clearSelection();
 }
 
 void frmMain::DuplicateItem()
@@ -244,8 +339,17 @@ void frmMain::DoPaste()
         return;
     clsItems* items = App().Items.get();
     const int index = FindFirstSelectedIndex();
-    if (items && index > 0)
-        SetSubjectAt(*items, index, mime->text());
+    if (!items || index < 1)
+        return;
+    const QString text = mime->text();
+    const QString key = items->Item(index)->ItemKey;
+    if (!ConfirmStorableText({ text }))
+        return;
+    // The question's box ran events: find the item again by its key.
+    items = App().Items.get();
+    const int position = items ? items->FindByKey(key) : -1;
+    if (position > 0)
+        SetSubjectAt(*items, position, text);
 }
 
 void frmMain::SetKind(const QString& kind)
@@ -310,6 +414,7 @@ void frmMain::UpdateMenus()
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("mnuFileExportMenu")))
         exportMenu->menuAction()->setEnabled(exchange);
     mnuOptionsStyles->setEnabled(free);
+    mnuEditUndo->setEnabled(free && CanUndo());
     mnuOptionsQuickLinks->setEnabled(free);
     ToolbarButtons->button(QStringLiteral("Save"))->setEnabled(mnuFileOpenBackup->isEnabled());
     ToolbarButtons->button(QStringLiteral("Print"))->setEnabled(free);
@@ -324,6 +429,7 @@ void frmMain::ShowItemPopup(const QPoint& globalPos)
 
 void frmMain::CloseItemWindows()
 {
+    const FormRegistry::UnloadScope unloading;
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : FormRegistry::Forms()) {
         if (qobject_cast<frmEdit*>(w) || w->objectName() == QLatin1String("frmAlarm"))
@@ -424,7 +530,9 @@ void frmMain::listRightPressed(int y, const QPoint& globalPos)
 void frmMain::listDataDropped(const QMimeData* data)
 {
     std::unique_ptr<clsItem> item = ItemFromDrop(data, m_folders.SelectedKey());
-    if (item && App().Items)
+    if (!item || !ConfirmStorableText({ item->subject, item->RichString }))
+        return;
+    if (App().Items)
         App().Items->Add(std::move(item));
 }
 
@@ -445,17 +553,40 @@ void frmMain::subjectEditAccepted(const QString& text)
     const QString key = m_editKey;
     // The row goes away and comes back: not while the view is still
     // committing its editor.
-    QTimer::singleShot(0, this, [index, key, text] {
+    QTimer::singleShot(0, this, [this, index, key, text] {
         clsItems* items = App().Items.get();
         if (!items)
             return;
-        int position = index;
-        const clsItem* item = items->Item(position);
-        if (!item || item->ItemKey != key)
-            position = items->FindByKey(key);
+        auto find = [&items, &key](int hint) {
+            const clsItem* item = items->Item(hint);
+            return item && item->ItemKey == key ? hint : items->FindByKey(key);
+        };
+        int position = find(index);
+        if (position < 1)
+            return;
+        if (!ConfirmStorableText({ text })) {
+            // Back to the edit, with the text as the user typed it.
+            items = App().Items.get();
+            position = items ? find(position) : -1;
+            if (position > 0)
+                ReopenSubjectEdit(position, text);
+            return;
+        }
+        items = App().Items.get();
+        position = items ? find(position) : -1;
         if (position > 0)
             SetSubjectAt(*items, position, text);
     });
+}
+
+void frmMain::ReopenSubjectEdit(int position, const QString& text)
+{
+    const int row = ListModel->rowOfIndex(position);
+    if (row < 0)
+        return;
+    SelectListRow(row + 1);
+    m_subjectDelegate->setNextText(text);
+    ListView1->edit(ListModel->index(row, kColumnSubject));
 }
 
 void frmMain::subjectEditClosed()

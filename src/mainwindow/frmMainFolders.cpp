@@ -305,6 +305,17 @@ void frmMain::DeleteFolder()
         vbYesNo | vbCritical | vbDefaultButton2, QStringLiteral("Delete Folder"));
     if (answer != vbYes)
         return;
+    startUndo(key);
+    if (const clsItems* items = App().Items.get()) {
+        for (int i = 1; i <= items->count(); ++i) {
+            const clsItem* item = items->Item(i);
+            if (item->Project != key || item->ItemShared == -1)
+                continue;
+            auto copy = std::make_unique<clsItem>();
+            CopyItemRecord(*copy, *item);
+            m_undoItems.push_back(std::move(copy));
+        }
+    }
     DoRemoveAll(key);
     // The next sibling takes the selection, found again by key once the
     // positions after the removed node have closed up.

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/ScreenFit.h"
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
 #include "app/core/modDates.h"
@@ -155,11 +156,13 @@ void frmMain::centreOnScreen()
 {
     if (isMinimized() || isMaximized())
         return;
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
+    // Within the screen's free area, so that the menu bar can be reached at
+    // any scale.
+    FitToScreen(this);
+    const QRect area = AvailableArea(this);
+    if (!area.isValid())
         return;
-    const QRect area = s->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    move(area.left() + std::max(0, (area.width() - width()) / 2), area.top() + std::max(0, (area.height() - height()) / 2));
 }
 
 void frmMain::SetListLeft(int twips)
@@ -285,14 +288,8 @@ void frmMain::surfaceReleased()
     SplitterDragging = false;
 }
 
-void frmMain::tmrCaptions_Timer()
+void frmMain::UpdateItemCount()
 {
-    const bool modemOpen = ModemPortOpen && ModemPortOpen();
-    if (modemOpen)
-        sbPanelStatus->setText(QStringLiteral("Dialing phone..."));
-    else if (sbPanelStatus->text() == QLatin1String("Dialing phone..."))
-        sbPanelStatus->clear();
-
     QString count;
     if (CurrentView() != ViewCalendar) {
         const int total = App().Items ? App().Items->count() : 0;
@@ -301,6 +298,17 @@ void frmMain::tmrCaptions_Timer()
     }
     if (sbPanelCount->text() != count)
         sbPanelCount->setText(count);
+}
+
+void frmMain::tmrCaptions_Timer()
+{
+    const bool modemOpen = ModemPortOpen && ModemPortOpen();
+    if (modemOpen)
+        sbPanelStatus->setText(QStringLiteral("Dialing phone..."));
+    else if (sbPanelStatus->text() == QLatin1String("Dialing phone..."))
+        sbPanelStatus->clear();
+
+    UpdateItemCount();
 
     const bool share = mnuFileSynchronize->isChecked();
     sbPanelShare->setVisible(share);

@@ -28,7 +28,33 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
+
+namespace {
+// Runs a function whenever the watched widget changes size.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> onResize)
+        : QObject(watched)
+        , m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+}
 
 void frmMain::buildViewControls()
 {
@@ -62,7 +88,10 @@ void frmMain::buildViewControls()
     ListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ListView1->horizontalHeader()->setStretchLastSection(false);
     ListView1->horizontalHeader()->setHighlightSections(false);
-    ListView1->horizontalHeader()->setMinimumSectionSize(0);
+    // A column dragged to nothing would leave no handle to bring it back.
+    ListView1->horizontalHeader()->setMinimumSectionSize(16);
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionResized, this, &frmMain::columnResized);
+    new ResizeWatcher(ListView1->viewport(), [this] { fitSubjectColumn(); });
     ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -70,6 +99,7 @@ void frmMain::buildViewControls()
     connect(ListModel, &ItemListModel::rowRemoved, this, &frmMain::listRowRemoved);
     connect(ListModel, &ItemListModel::checkClicked, this, &frmMain::listCheckClicked);
     connect(ListModel, &ItemListModel::calendarChanged, Surface, qOverload<>(&QWidget::update));
+    connect(ListModel, &ItemListModel::countsChanged, this, &frmMain::UpdateItemCount);
 
     tmrFilter = new QTimer(this);
     tmrFilter->setObjectName(QStringLiteral("tmrFilter"));
@@ -136,6 +166,8 @@ bool frmMain::IsFilterMatch(int position) const
 
 void frmMain::LoadList()
 {
+    // A reload rebuilds the columns from the stored widths: keep the user's.
+    SaveColumns();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool calendar = CurrentView() == ViewCalendar;
     ListView1->setVisible(!calendar);
@@ -180,13 +212,23 @@ void frmMain::LoadList()
     QApplication::restoreOverrideCursor();
 }
 
+static_assert(ColumnWidthCount == 17, "frmMain keeps one drag mark per width setting");
+
 void frmMain::applyColumnWidths()
 {
+    m_sizingColumns = true;
     QHeaderView* header = ListView1->horizontalHeader();
     const QList<ListColumn>& columns = ListModel->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        const int twips = ColumnWidthTwips(columns[c], App().ColumnWidths);
-        const int px = TwipsToPixelsX(this, twips);
+        const int setting = columns[c].widthSetting;
+        const bool stored = setting >= 0 && setting < ColumnWidthCount;
+        int twips = ColumnWidthTwips(columns[c], App().ColumnWidths);
+        // A stored 0 would hide the column with no handle left to bring it back.
+        if (twips <= 0 && stored)
+            twips = DefaultColumnWidths()[static_cast<size_t>(setting)];
+        int px = TwipsToPixelsX(this, twips);
+        if (stored)
+            px = std::max(px, header->minimumSectionSize());
         if (px <= 0) {
             ListView1->setColumnHidden(c, true);
         } else {
@@ -194,6 +236,52 @@ void frmMain::applyColumnWidths()
             header->resizeSection(c, px);
         }
     }
+    m_draggedWidths.fill(false);
+    m_subjectUserPx = -1;
+    m_sizingColumns = false;
+    fitSubjectColumn();
+}
+
+void frmMain::fitSubjectColumn()
+{
+    const QList<ListColumn>& columns = ListModel->columns();
+    if (ListModel->calendar() || columns.size() <= kColumnSubject)
+        return;
+    QHeaderView* header = ListView1->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < columns.size() && c < header->count(); ++c) {
+        if (c != kColumnSubject && !ListView1->isColumnHidden(c))
+            others += header->sectionSize(c);
+    }
+    const int setting = columns[kColumnSubject].widthSetting;
+    int stored = m_subjectUserPx > 0
+        ? m_subjectUserPx
+        : TwipsToPixelsX(this, ColumnWidthTwips(columns[kColumnSubject], App().ColumnWidths));
+    if (stored <= 0 && setting >= 0 && setting < ColumnWidthCount)
+        stored = TwipsToPixelsX(this, DefaultColumnWidths()[static_cast<size_t>(setting)]);
+    const int wanted = std::max({ stored, ListView1->viewport()->width() - others, header->minimumSectionSize() });
+    if (header->sectionSize(kColumnSubject) == wanted)
+        return;
+    const bool sizing = m_sizingColumns;
+    m_sizingColumns = true;
+    header->resizeSection(kColumnSubject, wanted);
+    m_sizingColumns = sizing;
+}
+
+void frmMain::columnResized(int column, int, int newSize)
+{
+    if (m_sizingColumns)
+        return;
+    const QList<ListColumn>& columns = ListModel->columns();
+    if (column < 0 || column >= columns.size())
+        return;
+    const int setting = columns[column].widthSetting;
+    if (setting >= 0 && setting < ColumnWidthCount)
+        m_draggedWidths[static_cast<size_t>(setting)] = true;
+    if (column == kColumnSubject)
+        m_subjectUserPx = newSize;
+    else
+        fitSubjectColumn();
 }
 
 void frmMain::SetColumns()
@@ -214,7 +302,13 @@ void frmMain::SaveColumns()
         const int setting = columns[c].widthSetting;
         if (setting < 0 || setting >= ColumnWidthCount)
             continue;
-        const int px = ListView1->isColumnHidden(c) ? 0 : header->sectionSize(c);
+        // Only a width the user dragged is converted back: twips to pixels
+        // and back would drift a little on every load and save.
+        if (!m_draggedWidths[static_cast<size_t>(setting)])
+            continue;
+        int px = ListView1->isColumnHidden(c) ? 0 : header->sectionSize(c);
+        if (c == kColumnSubject && m_subjectUserPx > 0)
+            px = m_subjectUserPx;
         const int twips = std::clamp(PixelsToTwipsX(this, px), 0, 32767);
         App().ColumnWidths[static_cast<size_t>(setting)] = static_cast<qint16>(twips);
     }

@@ -159,3 +159,25 @@ void CopyItemRecord(clsItem& record1, const clsItem& record2)
     }
     record1.colURLs = std::move(urls);
 }
+
+bool SameItemContent(const clsItem& a, const clsItem& b)
+{
+    if (a.colURLs->count() != b.colURLs->count())
+        return false;
+    for (int i = 1; i <= a.colURLs->count(); ++i) {
+        if (a.colURLs->Item(i)->name != b.colURLs->Item(i)->name || a.colURLs->Item(i)->url != b.colURLs->Item(i)->url)
+            return false;
+    }
+    return a.ItemKey == b.ItemKey && a.subject == b.subject && a.Project == b.Project && a.priority == b.priority
+        && a.RichString == b.RichString && a.RichBackground == b.RichBackground && a.HasDate == b.HasDate
+        && a.hasTime == b.hasTime && a.Done == b.Done && a.DateStart == b.DateStart && a.xDuration == b.xDuration
+        && a.RepeatType == b.RepeatType && a.xReminder == b.xReminder && a.WebURL == b.WebURL
+        && a.WebDefault == b.WebDefault && a.WebUsername == b.WebUsername && a.WebPassword == b.WebPassword
+        && a.WebTabs == b.WebTabs && a.ContactName == b.ContactName && a.ContactStreet == b.ContactStreet
+        && a.ContactCity == b.ContactCity && a.ContactState == b.ContactState && a.ContactZip == b.ContactZip
+        && a.ContactEmailHome == b.ContactEmailHome && a.ContactEmailWork == b.ContactEmailWork
+        && a.ContactEmailAlt == b.ContactEmailAlt && a.ContactPhoneHome == b.ContactPhoneHome
+        && a.ContactPhoneWork == b.ContactPhoneWork && a.ContactPhoneAlt == b.ContactPhoneAlt
+        && a.ContactPhoneCell == b.ContactPhoneCell && a.ContactPhonePager == b.ContactPhonePager
+        && a.ContactPhoneFax == b.ContactPhoneFax && a.QuickLinkIndex == b.QuickLinkIndex;
+}

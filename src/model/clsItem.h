@@ -105,3 +105,8 @@ private:
 // Copies every field of record2 into record1, the key included; record1 gets
 // its own new references holding copies of record2's, in the same order.
 void CopyItemRecord(clsItem& record1, const clsItem& record2);
+
+// True when a and b hold the same content, the fields a sharing partner
+// sees: the change time, the sharing state, the derived alarm and the
+// window's own state (open page, window state, marks) are left out.
+bool SameItemContent(const clsItem& a, const clsItem& b);

@@ -84,3 +84,20 @@ QByteArray StringToCp1252(const QString& text)
     out.truncate(EncodeCp1252(text, out.data(), text.size()));
     return out;
 }
+
+QStringList UnstorableCharacters(const QString& text)
+{
+    QStringList out;
+    const qsizetype len = text.size();
+    for (qsizetype i = 0; i < len; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80 || encodeChar(c) != '?')
+            continue;
+        QString ch { QChar(c) };
+        if (QChar::isHighSurrogate(c) && i + 1 < len && text.at(i + 1).isLowSurrogate())
+            ch += text.at(++i);
+        if (!out.contains(ch))
+            out.append(ch);
+    }
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Every text in documents and shared files uses the fixed single-byte code
 // page Windows-1252, whatever the system's locale.
@@ -12,3 +13,7 @@ QByteArray StringToCp1252(const QString& text);
 // Encodes at most limit characters into out (which has room for them) and
 // returns the number of bytes written.
 qsizetype EncodeCp1252(const QString& text, char* out, qsizetype limit);
+
+// The characters of text that Windows-1252 cannot store, each once, in the
+// order they first appear (a surrogate pair stays one character).
+QStringList UnstorableCharacters(const QString& text);

@@ -10,6 +10,7 @@
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
 #include "model/clsStyles.h"
+#include "storage/DocumentFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using EditStep = std::function<void(frmEdit*)>;
@@ -156,6 +158,13 @@ QStringList differences(const clsItem& a, const clsItem& b)
     return out;
 }
 
+// Types text as key presses, any character included (keyClicks takes Latin-1 only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // The one item the collection holds, taken out.
 std::unique_ptr<clsItem> takeOnly()
 {
@@ -197,6 +206,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        App().Running = false;
         FormRegistry::UnloadAfter(0);
         editorHost() = EditorHost();
         Clock::reset();
@@ -206,7 +216,10 @@ private Q_SLOTS:
 
     void openAndSaveKeepsTheItem_data();
     void openAndSaveKeepsTheItem();
+    void savedItemGetsDateAndAlarm_data();
     void savedItemGetsDateAndAlarm();
+    void unstorableCharactersAskFirst();
+    void notesKeepEveryCharacter();
     void minimisedWindow();
     void controlsShowTheItem();
     void endDateAndTime_data();
@@ -303,13 +316,131 @@ void TestFrmEdit::minimisedWindow()
     QCOMPARE(takeOnly()->windowState, qint16(0));
 }
 
+void TestFrmEdit::savedItemGetsDateAndAlarm_data()
+{
+    QTest::addColumn<EditStep>("step");
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("only looked at") << EditStep([](frmEdit*) {}) << false;
+    QTest::newRow("another page shown") << EditStep([](frmEdit* form) {
+        QTest::mouseClick(form->TabStrip1, Qt::LeftButton, {}, form->TabStrip1->tabRect(1).center());
+        QCOMPARE(form->TabStrip1->currentIndex(), 1);
+    }) << false;
+    QTest::newRow("subject typed") << EditStep([](frmEdit* form) {
+        form->SubjectT->setFocus();
+        QTest::keyClicks(form->SubjectT, QStringLiteral(" soon"));
+    }) << true;
+    QTest::newRow("typed and typed back") << EditStep([](frmEdit* form) {
+        form->SubjectT->setFocus();
+        QTest::keyClick(form->SubjectT, Qt::Key_End);
+        QTest::keyClicks(form->SubjectT, QStringLiteral("x"));
+        QTest::keyClick(form->SubjectT, Qt::Key_Backspace);
+    }) << false;
+    QTest::newRow("time box cleared") << EditStep([](frmEdit* form) {
+        QTest::mouseClick(form->cbHasTime, Qt::LeftButton, {}, QPoint(5, form->cbHasTime->height() / 2));
+        QVERIFY(!form->cbHasTime->isChecked());
+    }) << true;
+    QTest::newRow("notes typed") << EditStep([](frmEdit* form) {
+        QTest::mouseClick(form->TabStrip1, Qt::LeftButton, {}, form->TabStrip1->tabRect(1).center());
+        form->RichTextBox1->setFocus();
+        QTest::keyClicks(form->RichTextBox1, QStringLiteral("more "));
+    }) << true;
+}
+
+// The change time moves only when the item changed: an item merely looked at
+// must not become the newest copy for sharing partners.
 void TestFrmEdit::savedItemGetsDateAndAlarm()
 {
-    frmEdit::OpenItem(fullItem())->close();
-    std::unique_ptr<clsItem> item = takeOnly();
-    QVERIFY(item);
-    QCOMPARE(item->ItemDate, Clock::nowDouble());
-    QCOMPARE(item->NextAlarm, at(2024, 3, 5, 14, 15, 15));
+    QFETCH(EditStep, step);
+    QFETCH(bool, stamped);
+    auto item = fullItem();
+    const double stored = item->ItemDate;
+    frmEdit* form = frmEdit::OpenItem(std::move(item));
+    activate(form);
+    Clock::setNow(QDateTime(QDate(2024, 6, 10), QTime(9, 20, 0)));
+    step(form);
+    form->close();
+    std::unique_ptr<clsItem> saved = takeOnly();
+    QVERIFY(saved);
+    QCOMPARE(saved->ItemDate, stamped ? Clock::nowDouble() : stored);
+    if (saved->hasTime == 1)
+        QCOMPARE(saved->NextAlarm, at(2024, 3, 5, 14, 15, 15));
+}
+
+// Text fields are stored in a single-byte code page: characters it lacks are
+// named before the window closes, and the user may go back to change them.
+void TestFrmEdit::unstorableCharactersAskFirst()
+{
+    App().Running = true;
+    frmEdit* form = frmEdit::OpenItem(fullItem());
+    activate(form);
+    QPointer<frmEdit> guard(form);
+    form->SubjectT->setFocus();
+    form->SubjectT->selectAll();
+    typeText(form->SubjectT, QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8 caf\xc3\xa9 \xe2\x82\xac"));
+    form->txtConCity->setFocus();
+    form->txtConCity->selectAll();
+    typeText(form->txtConCity, QString::fromUtf8("\xc5\x81\xc3\xb3" "d\xc5\xba"));
+
+    m_messages->answer(vbNo);
+    form->SubjectT->setFocus();
+    QTest::keyClick(form->SubjectT, Qt::Key_Return);
+    QCOMPARE(m_messages->shown.size(), 1);
+    const QString prompt = m_messages->shown[0].prompt;
+    for (const char* lost : { "\xd0\x9f", "\xd1\x80", "\xd0\xb8", "\xc5\x81", "\xc5\xba" })
+        QVERIFY2(prompt.contains(QString::fromUtf8(lost)), qPrintable(prompt));
+    // Windows-1252 has these.
+    QVERIFY2(!prompt.contains(QChar(0x20AC)) && !prompt.contains(QChar(0xE9)) && !prompt.contains(QChar(0xF3)),
+        qPrintable(prompt));
+    QCOMPARE(m_messages->shown[0].style, vbYesNo | vbExclamation | vbDefaultButton2);
+    // Gone back: the window stays and the item is not saved.
+    QVERIFY(guard);
+    QCOMPARE(App().Items->count(), 0);
+
+    form->SubjectT->selectAll();
+    typeText(form->SubjectT, QString::fromUtf8("Pri caf\xc3\xa9 \xe2\x82\xac"));
+    m_messages->answer(vbYes);
+    QTest::keyClick(form->SubjectT, Qt::Key_Return);
+    QCOMPARE(m_messages->shown.size(), 2);
+    QVERIFY(!m_messages->shown[1].prompt.contains(QString::fromUtf8("\xd0\x9f")));
+    QVERIFY(m_messages->shown[1].prompt.contains(QString::fromUtf8("\xc5\x81")));
+    QTRY_VERIFY(!guard);
+    std::unique_ptr<clsItem> saved = takeOnly();
+    QVERIFY(saved);
+    QCOMPARE(saved->subject, QString::fromUtf8("Pri caf\xc3\xa9 \xe2\x82\xac"));
+    App().Running = false;
+}
+
+// Notes are RTF, which carries any character: no question, and the text
+// survives saving and loading the document.
+void TestFrmEdit::notesKeepEveryCharacter()
+{
+    App().Running = true;
+    frmEdit* form = frmEdit::OpenItem(fullItem());
+    activate(form);
+    QTest::mouseClick(form->TabStrip1, Qt::LeftButton, {}, form->TabStrip1->tabRect(1).center());
+    form->RichTextBox1->setFocus();
+    form->RichTextBox1->moveCursor(QTextCursor::End);
+    const QString text = QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe6\xb0\xb4 \xe2\x9c\x93");
+    typeText(form->RichTextBox1, text);
+    QVERIFY(form->RichTextBox1->toPlainText().contains(text));
+    form->close();
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastPrompt()));
+    QCOMPARE(App().Items->count(), 1);
+    // Written as \uN: the stored notes are plain 7-bit text.
+    const QString notes = App().Items->Item(1)->RichString;
+    QVERIFY(std::all_of(notes.cbegin(), notes.cend(), [](QChar c) { return c.unicode() < 0x80; }));
+
+    const QString path = m_home->path() + QStringLiteral("/notes.nbx");
+    QVERIFY(SaveDocument(path));
+    ResetDocument();
+    QCOMPARE(LoadDocument(path), 1);
+    std::unique_ptr<clsItem> loaded = takeOnly();
+    QVERIFY(loaded);
+    QVERIFY2(loaded->NotesPlainText().contains(text), qPrintable(loaded->NotesPlainText()));
+    form = frmEdit::OpenItem(std::move(loaded));
+    QVERIFY(form->RichTextBox1->toPlainText().contains(text));
+    form->close();
+    App().Running = false;
 }
 
 void TestFrmEdit::controlsShowTheItem()

@@ -7,6 +7,7 @@
 #include "editor/frmEdit.h"
 #include "integration/frmTray.h"
 #include "mainwindow/BackupCommands.h"
+#include "mainwindow/ClickLabel.h"
 #include "mainwindow/ItemCommands.h"
 #include "mainwindow/ItemIcons.h"
 #include "mainwindow/ItemListModel.h"
@@ -82,6 +83,13 @@ QString digest()
                    .arg(r.ItemDate, 0, 'f', 8);
     }
     return out.join(QLatin1Char('\n'));
+}
+
+// Types text as key presses, any character included (keyClicks takes Latin-1 only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QAction* action(frmMain& w, const char* name)
@@ -493,13 +501,14 @@ private Q_SLOTS:
         action(w, "mnuEditPaste")->trigger();
         QCOMPARE(App().Items->Item(1)->subject, QStringLiteral("subject only"));
 
-        // Text replaces the subject alone; the change time stays.
+        // Text replaces the subject alone, stamped with the change time so
+        // that sharing partners take it.
         clip->setText(QStringLiteral("a new subject"));
         action(w, "mnuEditPaste")->trigger();
         const clsItem* pasted = App().Items->Item(App().Items->FindByKey(key));
         QCOMPARE(pasted->subject, QStringLiteral("a new subject"));
         QCOMPARE(pasted->RichString, QStringLiteral("notes stay out"));
-        QCOMPARE(pasted->ItemDate, 100.0);
+        QCOMPARE(pasted->ItemDate, Clock::nowDouble());
 
         MessageQueue box;
         clip->clear();
@@ -515,6 +524,184 @@ private Q_SLOTS:
         action(w, "mnuEditCut")->trigger();
         QCOMPARE(App().Items->count(), 0);
         QCOMPARE(clip->text(), QStringLiteral("a new subject"));
+    }
+
+    // Characters the document's code page lacks are named where they enter,
+    // and the user may go back: nothing is replaced without a word.
+    void unstorableTextAsksAtEntry_data()
+    {
+        QTest::addColumn<Command>("enter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("goBackReopensTheEdit");
+        const QString cyrillic = QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82");
+        QTest::newRow("paste") << Command([cyrillic](frmMain& w) {
+            QGuiApplication::clipboard()->setText(cyrillic);
+            w.ListView1->setFocus();
+            QTest::keyClick(w.ListView1, Qt::Key_V, Qt::ControlModifier);
+        }) << cyrillic << false;
+        QTest::newRow("in-place edit") << Command([cyrillic](frmMain& w) {
+            w.ListView1->edit(w.ListModel->index(0, kColumnSubject));
+            auto* editor = qobject_cast<QLineEdit*>(w.ListView1->indexWidget(w.ListModel->index(0, kColumnSubject)));
+            QVERIFY(editor);
+            editor->selectAll();
+            typeText(editor, cyrillic);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }) << cyrillic << true;
+        QTest::newRow("drop") << Command([cyrillic](frmMain& w) {
+            QMimeData mime;
+            mime.setText(cyrillic);
+            dropOnList(w, &mime);
+        }) << cyrillic << false;
+    }
+    void unstorableTextAsksAtEntry()
+    {
+        QFETCH(Command, enter);
+        QFETCH(QString, text);
+        QFETCH(bool, goBackReopensTheEdit);
+        frmMain& w = *m_main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        clsItem* item = addItem(QStringLiteral("plain"));
+        const QString key = item->ItemKey;
+        w.LoadList();
+        w.SelectListRow(1);
+        const QString before = digest();
+
+        MessageQueue box;
+        box.answer(vbNo);
+        enter(w);
+        QTRY_COMPARE(box.shown.size(), 1);
+        QVERIFY2(box.shown[0].prompt.contains(text.left(1)), qPrintable(box.shown[0].prompt));
+        QCOMPARE(box.shown[0].style, int(vbYesNo | vbExclamation | vbDefaultButton2));
+        QCOMPARE(digest(), before);
+        if (goBackReopensTheEdit) {
+            // Back in the edit with the typed text, to change it.
+            const QModelIndex cell = w.ListModel->index(0, kColumnSubject);
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(w.ListView1->indexWidget(cell)));
+            auto* editor = qobject_cast<QLineEdit*>(w.ListView1->indexWidget(cell));
+            QCOMPARE(editor->text(), text);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(digest(), before);
+        }
+
+        box.answer(vbYes);
+        w.SelectListRow(1);
+        enter(w);
+        QTRY_COMPARE(box.shown.size(), 2);
+        // Accepted: the text goes in (the file stores "?" for each).
+        auto hasSubject = [&text] {
+            for (int i = 1; i <= App().Items->count(); ++i) {
+                if (App().Items->Item(i)->subject == text)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(hasSubject());
+    }
+
+    // Undo (Ctrl+Z, or the Edit menu) puts back what the last Delete, Cut or
+    // folder deletion removed: keys, folders and sharing state as they were.
+    void undoPutsBackWhatWasRemoved_data()
+    {
+        QTest::addColumn<Command>("remove");
+        QTest::addColumn<bool>("shareOn");
+        QTest::addColumn<bool>("byMenu");
+        const Command deleteKey([](frmMain& w) {
+            w.ListView1->setFocus();
+            QTest::keyClick(w.ListView1, Qt::Key_Delete);
+        });
+        const Command cut([](frmMain& w) {
+            MessageQueue box;
+            box.answer(vbYes);
+            QTest::keyClick(w.ListView1, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(box.shown.size(), 1);
+        });
+        const Command folder([](frmMain& w) {
+            MessageQueue box;
+            box.answer(vbYes);
+            w.SelectFolder(w.FindFolderNode(QStringLiteral("Trips")));
+            QTest::mouseClick(w.lblFolderDelete, Qt::LeftButton);
+            QCOMPARE(box.shown.size(), 1);
+            QCOMPARE(w.FindFolderNode(QStringLiteral("Trips")), -1);
+        });
+        QTest::newRow("Delete key, Ctrl+Z") << deleteKey << false << false;
+        QTest::newRow("Delete key on a shared item, Edit menu") << deleteKey << true << true;
+        QTest::newRow("Cut, Ctrl+Z") << cut << false << false;
+        QTest::newRow("folder deletion, Ctrl+Z") << folder << false << false;
+        QTest::newRow("folder deletion with sharing, Edit menu") << folder << true << true;
+    }
+    void undoPutsBackWhatWasRemoved()
+    {
+        QFETCH(Command, remove);
+        QFETCH(bool, shareOn);
+        QFETCH(bool, byMenu);
+        frmMain& w = *m_main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SelectFolder(1);
+        w.NewFolder();
+        w.SelectFolder(4);
+        QVERIFY(w.FindFolderNode(QStringLiteral("New Folder")) == 4);
+        w.Folders().Rename(4, QStringLiteral("Trips"));
+        w.mnuFileSynchronize->setChecked(shareOn);
+        clsItem* a = addItem(QStringLiteral("a private"), QString(kKindTask), QStringLiteral("A"));
+        a->Project = QStringLiteral("Trips");
+        clsItem* b = addItem(QStringLiteral("b shared"), QString(kKindTask), QStringLiteral("B"));
+        b->Project = QStringLiteral("Trips");
+        b->ItemShared = 1;
+        clsItem* c = addItem(QStringLiteral("c elsewhere"), QString(kKindTask), QStringLiteral("C"));
+        c->Project = QStringLiteral("Other");
+        w.SelectFolder(w.FindFolderNode(QStringLiteral("Trips")));
+        w.LoadList();
+        w.SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey(QStringLiteral("B"))));
+        const QString before = digest();
+        QVERIFY(!w.mnuEditUndo->isEnabled());
+
+        remove(w);
+        QVERIFY(digest() != before);
+        QVERIFY(w.mnuEditUndo->isEnabled());
+
+        if (byMenu) {
+            w.mnuEdit->popup(w.mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(w.mnuEdit));
+            QTest::keyClick(w.mnuEdit, Qt::Key_U);
+        } else {
+            w.ListView1->setFocus();
+            QTest::keyClick(w.ListView1, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(digest(), before);
+        QVERIFY(w.FindFolderNode(QStringLiteral("Trips")) > 0);
+        QCOMPARE(App().Items->Item(App().Items->FindByKey(QStringLiteral("A")))->Project, QStringLiteral("Trips"));
+        QCOMPARE(App().Items->Item(App().Items->FindByKey(QStringLiteral("B")))->Project, QStringLiteral("Trips"));
+        QVERIFY(!w.mnuEditUndo->isEnabled());
+        // Once only: a second Ctrl+Z changes nothing.
+        QTest::keyClick(w.ListView1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(digest(), before);
+    }
+
+    // Undo waits while an editor holds an item out of the collection.
+    void undoWaitsForItemWindows()
+    {
+        frmMain& w = *m_main;
+        addItem(QStringLiteral("gone"), QString(kKindTask), QStringLiteral("G"));
+        addItem(QStringLiteral("open"), QString(kKindTask), QStringLiteral("O"));
+        w.LoadList();
+        w.SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey(QStringLiteral("G"))));
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Delete);
+        QVERIFY(w.mnuEditUndo->isEnabled());
+        w.SelectListRow(1);
+        QTest::keyClick(w.ListView1, Qt::Key_Return);
+        QCOMPARE(App().OpenItemWindows, qint16(1));
+        QVERIFY(!w.mnuEditUndo->isEnabled());
+        w.UndoDelete();
+        QCOMPARE(App().Items->FindByKey(QStringLiteral("G")), -1);
+        closeEditors();
+        QVERIFY(w.mnuEditUndo->isEnabled());
+        w.UndoDelete();
+        QVERIFY(App().Items->FindByKey(QStringLiteral("G")) > 0);
+        QCOMPARE(App().Items->count(), 2);
     }
 
     void kindFromPopupAndToolbarDrop_data()
@@ -1019,7 +1206,7 @@ private Q_SLOTS:
         QCOMPARE(w.EditIndex, -1);
         QCOMPARE(App().Items->Item(1)->subject, QStringLiteral("old subject"));
 
-        // Enter takes the text; the change time stays.
+        // Enter takes the text, stamped with the change time.
         w.ListView1->edit(cell);
         editor = qobject_cast<QLineEdit*>(w.ListView1->indexWidget(cell));
         QVERIFY(editor);
@@ -1028,7 +1215,7 @@ private Q_SLOTS:
         // The view commits through a queued call, the rename follows another.
         QTRY_COMPARE(App().Items->Item(App().Items->FindByKey(key))->subject, QStringLiteral("new subject"));
         QCOMPARE(w.EditIndex, -1);
-        QCOMPARE(App().Items->Item(App().Items->FindByKey(key))->ItemDate, 100.0);
+        QCOMPARE(App().Items->Item(App().Items->FindByKey(key))->ItemDate, Clock::nowDouble());
     }
 
     // An item that moves while its subject is edited keeps the edit; no other

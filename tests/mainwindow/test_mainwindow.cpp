@@ -9,6 +9,7 @@
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/ItemListModel.h"
 #include "mainwindow/MainSurface.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/Twips.h"
 #include "mainwindow/frmMain.h"
 #include "model/ItemVocabulary.h"
@@ -27,8 +28,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::function<void(frmMain&)>)
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -64,6 +69,31 @@ clsItem* addDated(const QString& subject, int days, const QString& project = QSt
     clsItem* raw = it.get();
     App().Items->Add(std::move(it));
     return raw;
+}
+
+using Step = std::function<void(frmMain&)>;
+
+void clickToolbar(frmMain& w, const QString& key)
+{
+    QAction* a = w.ToolbarButtons->button(key);
+    QWidget* b = a ? w.Toolbar1->widgetForAction(a) : nullptr;
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Drags the right edge of a column's header by dx pixels, as the user does.
+void dragColumnEdge(frmMain& w, int column, int dx)
+{
+    QHeaderView* h = w.ListView1->horizontalHeader();
+    QWidget* vp = h->viewport();
+    const int y = h->height() / 2;
+    const QPoint from(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, y);
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 // Answers the next modal frmQuery: OK with text, or Cancel.
@@ -696,30 +726,194 @@ private Q_SLOTS:
         frmMain& w = *m_main;
         QHeaderView* h = w.ListView1->horizontalHeader();
         QVERIFY(w.ListView1->isColumnHidden(kColumnShare)); // sharing off: width 0
-        QCOMPARE(h->sectionSize(kColumnSubject), TwipsToPixelsX(&w, 3000));
+        // The Subject column fills the free width, never below its stored one.
+        QVERIFY(h->sectionSize(kColumnSubject) >= TwipsToPixelsX(&w, 3000));
         h->resizeSection(kColumnSubject, 250);
         h->resizeSection(6, 90); // Folder
         w.lblView_Click(ViewContacts);
         QCOMPARE(w.ListModel->columnCount(), 11);
         QCOMPARE(w.ListModel->headerData(10, Qt::Horizontal).toString(), QStringLiteral("Folder"));
-        QCOMPARE(h->sectionSize(kColumnSubject), TwipsToPixelsX(&w, 1500));
+        QVERIFY(h->sectionSize(kColumnSubject) >= TwipsToPixelsX(&w, 1500));
         QCOMPARE(h->sectionSize(10), 90);
         h->resizeSection(kColumnSubject, 60);
         w.lblView_Click(ViewWebs);
         QCOMPARE(w.ListModel->headerData(4, Qt::Horizontal).toString(), QStringLiteral("URL"));
-        QCOMPARE(h->sectionSize(kColumnSubject), TwipsToPixelsX(&w, 4000));
+        QVERIFY(h->sectionSize(kColumnSubject) >= TwipsToPixelsX(&w, 4000));
         w.lblView_Click(ViewToday);
-        QCOMPARE(h->sectionSize(kColumnSubject), 250);
         QCOMPARE(h->sectionSize(6), 90);
         w.lblView_Click(ViewContacts);
-        QCOMPARE(h->sectionSize(kColumnSubject), 60);
         QCOMPARE(App().ColumnWidths[WidthSubject], qint16(PixelsToTwipsX(&w, 250)));
+        QCOMPARE(App().ColumnWidths[WidthContactSubject], qint16(PixelsToTwipsX(&w, 60)));
         QCOMPARE(App().ColumnWidths[WidthFolder], qint16(PixelsToTwipsX(&w, 90)));
 
         w.mnuFileSynchronize->setChecked(true);
         w.LoadList();
         QVERIFY(!w.ListView1->isColumnHidden(kColumnShare));
         QCOMPARE(h->sectionSize(kColumnShare), TwipsToPixelsX(&w, 250));
+    }
+
+    // At 1400 pixels the Subject column takes the width the other columns
+    // leave; their widths and the stored Subject width stay as they were.
+    void subjectFillsTheList_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("subjectSetting");
+        QTest::newRow("normal") << int(ViewFolder) << int(WidthSubject);
+        QTest::newRow("contacts") << int(ViewContacts) << int(WidthContactSubject);
+        QTest::newRow("webs") << int(ViewWebs) << int(WidthWebSubject);
+    }
+    void subjectFillsTheList()
+    {
+        QFETCH(int, view);
+        QFETCH(int, subjectSetting);
+        frmMain& w = *m_main;
+        addItem(QStringLiteral("Server certificate expires on the first of the month, renew it"));
+        w.resize(1400, w.height());
+        QTRY_COMPARE(w.width(), 1400);
+        w.lblView_Click(view);
+        QHeaderView* h = w.ListView1->horizontalHeader();
+        const auto stored = App().ColumnWidths;
+        int total = 0;
+        for (int c = 0; c < h->count(); ++c) {
+            if (!w.ListView1->isColumnHidden(c))
+                total += h->sectionSize(c);
+        }
+        QCOMPARE(total, w.ListView1->viewport()->width());
+        QVERIFY(h->sectionSize(kColumnSubject) > TwipsToPixelsX(&w, stored[static_cast<size_t>(subjectSetting)]));
+        QCOMPARE(h->sectionSize(kColumnFirstText), TwipsToPixelsX(&w, ColumnWidthTwips(w.ListModel->columns()[kColumnFirstText], stored)));
+        // The last column ends inside the list: nothing is clipped.
+        const int last = h->count() - 1;
+        QVERIFY(h->sectionViewportPosition(last) + h->sectionSize(last) <= w.ListView1->viewport()->width());
+        // Narrower again: the fill follows the window.
+        const int wide = h->sectionSize(kColumnSubject);
+        w.resize(1100, w.height());
+        QTRY_VERIFY(h->sectionSize(kColumnSubject) < wide);
+        w.StoreSettings();
+        QCOMPARE(App().ColumnWidths, stored);
+    }
+
+    // A document's widths come back unchanged from a load and a save when
+    // nobody touched them: no drift from rounding twips to pixels and back.
+    void storedWidthsRoundTrip_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::newRow("1300") << 1300;
+        QTest::newRow("101") << 101;
+        QTest::newRow("1") << 1;
+        QTest::newRow("32767") << 32767;
+        QTest::newRow("1507") << 1507;
+    }
+    void storedWidthsRoundTrip()
+    {
+        QFETCH(int, twips);
+        frmMain& w = *m_main;
+        for (int setting : { int(WidthDate), int(WidthTime), int(WidthFolder), int(WidthName) })
+            App().ColumnWidths[static_cast<size_t>(setting)] = static_cast<qint16>(twips);
+        const auto stored = App().ColumnWidths;
+        for (int round = 0; round < 3; ++round) {
+            w.ApplySettings();
+            w.lblView_Click(round == 1 ? ViewContacts : ViewFolder);
+            w.StoreSettings();
+            QCOMPARE(App().ColumnWidths, stored);
+        }
+    }
+
+    // A stored 0 reads as the layout's default width; a column dragged
+    // towards nothing keeps a handle to bring it back.
+    void columnsNeverVanish()
+    {
+        frmMain& w = *m_main;
+        App().ColumnWidths[WidthDate] = 0;
+        w.LoadList();
+        QHeaderView* h = w.ListView1->horizontalHeader();
+        QVERIFY(!w.ListView1->isColumnHidden(kColumnFirstText));
+        QCOMPARE(h->sectionSize(kColumnFirstText), TwipsToPixelsX(&w, 1500));
+
+        dragColumnEdge(w, kColumnFirstText + 1, -400);
+        QVERIFY(h->sectionSize(kColumnFirstText + 1) >= 16);
+        w.StoreSettings();
+        QVERIFY(App().ColumnWidths[WidthTime] > 0);
+        w.LoadList();
+        QVERIFY(!w.ListView1->isColumnHidden(kColumnFirstText + 1));
+        QVERIFY(h->sectionSize(kColumnFirstText + 1) >= 16);
+    }
+
+    // Every reload keeps the widths the user dragged just before it.
+    void draggedWidthsSurviveReloads_data()
+    {
+        QTest::addColumn<Step>("reload");
+        QTest::newRow("Find button") << Step([](frmMain& w) { clickToolbar(w, QStringLiteral("Find")); });
+        QTest::newRow("Subfolders button")
+            << Step([](frmMain& w) { clickToolbar(w, QStringLiteral("Subfolders")); });
+        QTest::newRow("folder by keyboard") << Step([](frmMain& w) {
+            w.tvFolders->setFocus();
+            QTest::keyClick(w.tvFolders, Qt::Key_Down);
+        });
+        QTest::newRow("view label") << Step([](frmMain& w) {
+            QTest::mouseClick(w.lblView[ViewToday - 1], Qt::LeftButton);
+            QTest::mouseClick(w.lblView[ViewFolder - 1], Qt::LeftButton);
+        });
+    }
+    void draggedWidthsSurviveReloads()
+    {
+        QFETCH(Step, reload);
+        frmMain& w = *m_main;
+        QHeaderView* h = w.ListView1->horizontalHeader();
+        const int before = h->sectionSize(kColumnFirstText);
+        dragColumnEdge(w, kColumnFirstText, 37);
+        const int dragged = h->sectionSize(kColumnFirstText);
+        QCOMPARE(dragged, before + 37);
+        reload(w);
+        QCOMPARE(h->sectionSize(kColumnFirstText), dragged);
+        w.StoreSettings();
+        QCOMPARE(App().ColumnWidths[WidthDate], qint16(PixelsToTwipsX(&w, dragged)));
+    }
+
+    // Panel 2 follows the rows as they change, without waiting for a tick.
+    void itemCountFollowsTheRows()
+    {
+        frmMain& w = *m_main;
+        w.tmrCaptions->stop();
+        QCOMPARE(w.sbPanelCount->text(), QStringLiteral("0 of 0 items shown"));
+        addItem(QStringLiteral("one"));
+        addItem(QStringLiteral("two"));
+        QCOMPARE(w.sbPanelCount->text(), QStringLiteral("2 of 2 items shown"));
+        addItem(QStringLiteral("elsewhere"), QStringLiteral("Other"));
+        w.SelectFolder(w.FindFolderNode(QStringLiteral("My Agenda")));
+        w.LoadList();
+        const int rows = w.ListModel->rowCount();
+        QCOMPARE(w.sbPanelCount->text(), QStringLiteral("%1 of 3 items shown").arg(rows));
+        w.SelectFolder(1);
+        w.LoadList();
+        QCOMPARE(w.sbPanelCount->text(), QStringLiteral("3 of 3 items shown"));
+        w.SelectListRow(1);
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Delete);
+        QCOMPARE(w.sbPanelCount->text(), QStringLiteral("2 of 2 items shown"));
+        w.lblView_Click(ViewCalendar);
+        QCOMPARE(w.sbPanelCount->text(), QString());
+    }
+
+    // The separator before the hidden "Startup In System Tray" shows; the one
+    // after it stays hidden.
+    void optionsMenuSeparators()
+    {
+        frmMain& w = *m_main;
+        QMenu* m = w.mnuOptions;
+        m->popup(w.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const QRect styles = m->actionGeometry(w.mnuOptionsStyles);
+        const QRect share = m->actionGeometry(w.mnuFileSynchronize);
+        QVERIFY(styles.isValid() && share.isValid());
+        int between = 0;
+        for (QAction* a : m->actions()) {
+            const QRect g = m->actionGeometry(a);
+            if (a->isSeparator() && g.isValid() && g.height() > 0 && g.top() >= styles.bottom() && g.bottom() <= share.top())
+                ++between;
+        }
+        QCOMPARE(between, 1);
+        QVERIFY(!w.mnuOptionsMinimized->isVisible());
+        m->close();
     }
 
     void rowsCarryTheItem()

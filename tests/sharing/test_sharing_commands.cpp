@@ -6,12 +6,15 @@
 #include "TestSupport.h"
 
 #include "integration/frmTray.h"
+#include "mainwindow/ItemListModel.h"
 #include "mainwindow/SharingCommands.h"
 #include "mainwindow/frmMain.h"
+#include "model/ItemVocabulary.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -291,6 +294,64 @@ private Q_SLOTS:
             QCOMPARE(box.shown[0].style, int(vbExclamation));
         }
         QVERIFY(App().Idle);
+    }
+
+    // A merge that adds or reorders rows leaves the selection on the item
+    // the user chose, so a Delete pressed just after removes that one.
+    void mergeKeepsTheSelection()
+    {
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        const QString chosen = addItem(QStringLiteral("m chosen"), 0);
+        const QString other = addItem(QStringLiteral("z other"), SharedInFile);
+        m_main->LoadList();
+        const int chosenRow = App().Items->IndexToListRow(App().Items->FindByKey(chosen));
+        QTest::mouseClick(m_main->ListView1->viewport(), Qt::LeftButton, {},
+            m_main->ListView1->visualRect(m_main->ListModel->index(chosenRow - 1, kColumnSubject)).center());
+        QCOMPARE(m_main->SelectedItemKey(), chosen);
+
+        // A new item sorting first, and the other item edited by a partner
+        // so that it moves in front of the chosen one.
+        auto incoming = MakeSharedItem(QStringLiteral("7000070000700007000070000"), QStringLiteral("a new"), 45000.5);
+        incoming->Project = QString(kProjectAllFolders);
+        incoming->priority = QString(kKindCritical);
+        auto edited = MakeSharedItem(other, QStringLiteral("b renamed elsewhere"), Clock::nowDouble() + 1);
+        edited->Project = QString(kProjectAllFolders);
+        QVERIFY(WriteBytes(m_shared, SharedImage({ incoming.get(), edited.get() })));
+        App().SharedFilePath = m_shared;
+        m_main->mnuFileSynchronize->setChecked(true);
+        ticks(4);
+        QCOMPARE(App().Items->count(), 3);
+        QCOMPARE(find(other)->subject, QStringLiteral("b renamed elsewhere"));
+        QCOMPARE(m_main->SelectedItemKey(), chosen);
+
+        m_main->ListView1->setFocus();
+        QTest::keyClick(m_main->ListView1, Qt::Key_Delete);
+        QVERIFY(!find(chosen));
+        QVERIFY(find(incoming->ItemKey));
+        QVERIFY(find(other));
+    }
+
+    // Undo of a removal lasts until the next merge: a withdrawal partners
+    // have seen is never half undone.
+    void mergeEndsUndo()
+    {
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        writeTeamFile();
+        App().SharedFilePath = m_shared;
+        m_main->mnuFileSynchronize->setChecked(true);
+        const QString mine = addItem(QStringLiteral("withdrawn"), SharedInFile);
+        m_main->LoadList();
+        m_main->SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey(mine)));
+        m_main->ListView1->setFocus();
+        QTest::keyClick(m_main->ListView1, Qt::Key_Delete);
+        QCOMPARE(find(mine)->ItemShared, qint16(-1));
+        QVERIFY(m_main->mnuEditUndo->isEnabled());
+        ticks(4);
+        QVERIFY(!m_main->mnuEditUndo->isEnabled());
+        m_main->UndoDelete();
+        QVERIFY(!find(mine) || find(mine)->ItemShared == -1);
     }
 
     void newerFileIsRefused()

@@ -46,6 +46,13 @@ void AdoptDocument(AppState& into, AppState& from)
     ResetDocumentState(from);
 }
 
+const std::array<qint16, ColumnWidthCount>& DefaultColumnWidths()
+{
+    static const std::array<qint16, ColumnWidthCount> widths = { 3000, 3000, 1500, 1500, 1500, 1300, 1500, 1300,
+        1300, 1300, 1300, 1500, 4000, 4000, 1300, 1300, 1300 };
+    return widths;
+}
+
 void ResetDocumentState(AppState& s)
 {
     s.DocumentStamp = Clock::todayDouble();
@@ -59,8 +66,7 @@ void ResetDocumentState(AppState& s)
     s.DialDelay = 8;
     s.SharedFilePath.clear();
     s.LastShareTime = DateToDouble(QDate(1989, 12, 31), QTime(23, 59, 59));
-    s.ColumnWidths = { 3000, 3000, 1500, 1500, 1500, 1300, 1500, 1300, 1300, 1300, 1300, 1500, 4000, 4000, 1300,
-        1300, 1300 };
+    s.ColumnWidths = DefaultColumnWidths();
     s.LastFindText.clear();
     s.Items = std::make_unique<clsItems>();
     s.Styles = std::make_unique<clsStyles>();

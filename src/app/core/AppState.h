@@ -61,6 +61,9 @@ enum ColumnWidth {
     ColumnWidthCount
 };
 
+// The list column widths of a new document, in twips.
+const std::array<qint16, ColumnWidthCount>& DefaultColumnWidths();
+
 // Process-wide state: created once, living for the whole run.
 struct AppState
 {

@@ -1,6 +1,7 @@
 #include "app/core/modMessages.h"
 
 #include "app/core/AppState.h"
+#include "storage/Cp1252.h"
 
 namespace {
 MessageHandler& handler()
@@ -37,4 +38,22 @@ int ShowMessage(const QString& prompt, int style, const QString& title)
     else
         answer = vbOK;
     return App().SessionEnding ? unanswered() : answer;
+}
+
+bool ConfirmStorableText(const QStringList& texts)
+{
+    QStringList lost;
+    for (const QString& text : texts) {
+        for (const QString& ch : UnstorableCharacters(text)) {
+            if (!lost.contains(ch))
+                lost.append(ch);
+        }
+    }
+    if (lost.isEmpty())
+        return true;
+    const QString prompt = QStringLiteral("These characters cannot be stored in the document and would be "
+                                          "replaced by \"?\": ")
+        + lost.join(QStringLiteral(" ")) + QStringLiteral("\n\nStore them as \"?\" anyway? Choose No to go back "
+                                                            "and change them.");
+    return ShowMessage(prompt, vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Nimbledesk")) == vbYes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,3 +28,9 @@ void SetMessageHandler(MessageHandler handler);
 // Shows a modal message with the idle flag cleared for its duration. After
 // the session's end has begun it shows nothing and answers No (or OK).
 int ShowMessage(const QString& prompt, int style, const QString& title);
+
+// Before texts go into the document: when some of their characters cannot be
+// stored (the document's code page has no byte for them), names them and
+// asks whether to store them as "?" anyway. True when nothing would be lost
+// or the user accepts; false when the user goes back to change them.
+bool ConfirmStorableText(const QStringList& texts);

@@ -1,0 +1,78 @@
+#include "app/ScreenFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+QRect AvailableArea(const QWidget* window)
+{
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void FitToScreen(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    const QRect area = AvailableArea(window);
+    if (!area.isValid())
+        return;
+    // The frame is known once the window manager has framed the window.
+    const QSize frame = window->isVisible()
+        ? (window->frameGeometry().size() - window->size()).expandedTo(QSize(0, 0))
+        : QSize(0, 0);
+    const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+    const QSize outer = size + frame;
+    const QPoint at = window->pos();
+    const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
+    const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
+    if (x != at.x() || y != at.y())
+        window->move(x, y);
+}
+
+namespace {
+class ScreenFitFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow() || !w->isVisible() || m_busy)
+            return false;
+        const Qt::WindowType kind = w->windowType();
+        if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen || kind == Qt::Desktop)
+            return false;
+        m_busy = true;
+        FitToScreen(w);
+        m_busy = false;
+        return false;
+    }
+
+private:
+    bool m_busy = false;
+};
+}
+
+void InstallScreenFit(QApplication* app)
+{
+    if (app)
+        app->installEventFilter(new ScreenFitFilter(app));
+}
