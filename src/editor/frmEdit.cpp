@@ -7,9 +7,11 @@
 #include "app/core/modApplication.h"
 #include "app/core/modDates.h"
 #include "app/core/modMessages.h"
+#include "editor/AddressChoice.h"
 #include "editor/BrowserFrame.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorIcons.h"
+#include "editor/NotesCommands.h"
 #include "editor/RichTextBox.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
@@ -21,12 +23,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextCursor>
@@ -93,13 +97,14 @@ frmEdit::frmEdit(QWidget* parent)
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
     cmbFont->addItems(families);
-    cmbFont->setCurrentIndex(cmbFont->count() > 1 ? 1 : 0);
+    cmbFont->setCurrentIndex(std::max(0, cmbFont->findText(QFontInfo(QApplication::font()).family())));
     cmbSize->clear();
     cmbSize->addItems({ QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("9") });
     for (int size = 10; size <= 128; size += 2)
         cmbSize->addItem(QString::number(size));
-    cmbSize->setCurrentIndex(1);
+    cmbSize->setCurrentIndex(cmbSize->findText(QString::number(QFontInfo(QApplication::font()).pointSize())));
     LoadStyleList();
+    new NotesCommands(this);
 
     tmrMenus = new QTimer(this);
     tmrMenus->setObjectName(QStringLiteral("tmrMenus"));
@@ -112,6 +117,11 @@ frmEdit::frmEdit(QWidget* parent)
     });
     tmrMenus->start();
     setTabOrders();
+
+    // Esc closes the window as its close box does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escapeCloses"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 frmEdit::~frmEdit()
@@ -124,11 +134,15 @@ frmEdit::~frmEdit()
 frmEdit* frmEdit::OpenItem(std::unique_ptr<clsItem> item, const QString& emailAddress)
 {
     auto* form = new frmEdit;
+    const bool fresh = item && item->subject.isEmpty();
     form->mRecord = std::move(item);
     form->Init();
     form->EmailAddress = emailAddress;
     form->UpdateCaption();
     form->show();
+    // A new item is named first.
+    if (fresh && form->SubjectT->isVisibleTo(form))
+        form->SubjectT->setFocus();
     return form;
 }
 
@@ -160,8 +174,7 @@ void frmEdit::connectControls()
     connect(RichTextBox1, &RichTextBox::focusLost, this, [this] { onNotesFocus(false); });
     connect(RichTextBox1, &QTextEdit::cursorPositionChanged, this, &frmEdit::UpdateFormatState);
     connect(RichTextBox1, &QTextEdit::selectionChanged, this, &frmEdit::UpdateFormatState);
-    connect(webList->lineEdit(), &QLineEdit::returnPressed, this, &frmEdit::NavigateToAddress);
-    connect(webList, &QComboBox::activated, this, &frmEdit::NavigateToAddress);
+    connect(AddressChoice::attach(webList), &AddressChoice::chosen, this, &frmEdit::NavigateToAddress);
 }
 
 void frmEdit::Init()
@@ -221,8 +234,11 @@ void frmEdit::Init()
         QTextCharFormat f;
         const clsStyles* styles = App().Styles.get();
         if (!styles || styles->count() == 0) {
-            f.setFontFamilies({ RichTextBox1->font().family() });
-            f.setFontPointSize(RichTextBox1->font().pointSizeF());
+            // The desktop's font, by the family it resolves to, so that the
+            // font box can show it.
+            const QFont desktop = QApplication::font();
+            f.setFontFamilies({ QFontInfo(desktop).family() });
+            f.setFontPointSize(desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF());
             f.setForeground(QColor(Qt::black));
         } else {
             const clsStyle& first = *styles->Item(1);
@@ -238,6 +254,7 @@ void frmEdit::Init()
         cursor.mergeCharFormat(f);
         cursor.mergeBlockCharFormat(f);
         RichTextBox1->setCurrentCharFormat(f);
+        UpdateFormatState();
     }
     // 10. Only the eight kinds are offered; another text leaves none selected.
     imcPriorities->setCurrentIndex(-1);
@@ -259,7 +276,10 @@ void frmEdit::Init()
     // 13-16. Dates seed the pickers even when the item has none.
     if (r.HasDate != 1)
         r.DateStart = Clock::nowDouble();
-    const QDateTime start(DoubleToDate(r.DateStart), DoubleToTime(r.DateStart));
+    QDateTime start(DoubleToDate(r.DateStart), DoubleToTime(r.DateStart));
+    // The seed from the clock is a time the user may keep: whole minutes.
+    if (r.HasDate != 1)
+        start.setTime(QTime(start.time().hour(), start.time().minute()));
     DateList->setDate(start.date());
     TimeList->setTime(start.time());
     if (r.HasDate == 1 && r.hasTime != 1)
@@ -561,6 +581,12 @@ void frmEdit::onTimeListChanged()
 {
     if (m_loading)
         return;
+    // A time the user sets is whole minutes.
+    const QTime t = TimeList->time();
+    if (t.second() != 0 || t.msec() != 0) {
+        TimeList->setTime(QTime(t.hour(), t.minute()));
+        return;
+    }
     TimeEnd->setTime(TimeList->time());
 }
 
@@ -576,7 +602,9 @@ void frmEdit::onTimeEndChanged()
 {
     if (m_loading)
         return;
-    if (TimeEnd->time() < TimeList->time())
+    // Read as the save reads it: an end before the start of an item that
+    // has a length runs past midnight, so only the end moved.
+    if (TimeEnd->time() < TimeList->time() && mDuration <= 0)
         TimeList->setTime(TimeEnd->time());
 }
 

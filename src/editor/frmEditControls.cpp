@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -241,7 +242,19 @@ void frmEdit::buildPropertyFrames(QWidget* area)
     webGrid->addWidget(label(WebFrame, "lblUsername", QStringLiteral("Username")), 1, 0);
     webGrid->addWidget(txtWUsername, 1, 1, 1, 2);
     webGrid->addWidget(label(WebFrame, "lblPassword", QStringLiteral("Password")), 2, 0);
-    webGrid->addWidget(txtWPassword, 2, 1, 1, 2);
+    // Masked as the list masks it; the eye button shows it while checked.
+    txtWPassword->setEchoMode(QLineEdit::Password);
+    auto* showPassword = new QToolButton(WebFrame);
+    showPassword->setObjectName(QStringLiteral("cmdShowPassword"));
+    showPassword->setCheckable(true);
+    showPassword->setText(QStringLiteral("Show"));
+    showPassword->setToolTip(QStringLiteral("Show the password"));
+    showPassword->setFocusPolicy(Qt::NoFocus);
+    connect(showPassword, &QToolButton::toggled, txtWPassword, [this](bool on) {
+        txtWPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    webGrid->addWidget(txtWPassword, 2, 1);
+    webGrid->addWidget(showPassword, 2, 2);
     webGrid->addWidget(label(WebFrame, "lblTabs", QStringLiteral("Tabs")), 3, 0);
     auto* tabsRow = new QHBoxLayout;
     tabsRow->addWidget(lstWebTabs);

@@ -5,6 +5,7 @@
 #include "app/core/modAddress.h"
 #include "app/core/modMessages.h"
 #include "app/FormRegistry.h"
+#include "editor/AddressChoice.h"
 #include "integration/BrowserPage.h"
 #include "integration/modWebPages.h"
 
@@ -80,10 +81,7 @@ BrowserWindow::BrowserWindow(bool popup, const QStringList& buttonOrder, QWidget
     webList->setInsertPolicy(QComboBox::NoInsert);
     webList->setDuplicatesEnabled(true);
     webList->setEditText(QStringLiteral("http://"));
-    // Enter reaches the combo box or, sent directly, its line edit.
-    webList->installEventFilter(this);
-    webList->lineEdit()->installEventFilter(this);
-    connect(webList, &QComboBox::activated, this, [this] { DoNavigate(); });
+    connect(AddressChoice::attach(webList), &AddressChoice::chosen, this, [this] { DoNavigate(); });
 
     WebBrowser1 = new QWebEngineView(m_client);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -320,12 +318,6 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event); // still being built
     if (watched == m_client && event->type() == QEvent::Resize) {
         DoResize();
-    } else if ((watched == webList || watched == webList->lineEdit()) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            DoNavigate();
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "app/core/modMessages.h"
 #include "editor/EditorHost.h"
 #include "editor/frmEdit.h"
+#include "editor/frmStyles.h"
 #include "integration/frmTray.h"
 #include "mainwindow/BackupCommands.h"
 #include "mainwindow/FolderTree.h"
@@ -86,6 +87,14 @@ void frmMain::buildItemCommands()
     connect(entry("mnuItemsShare"), &QAction::triggered, this, &frmMain::ShareSelectedItem);
     connect(mnuFileOpenBackup, &QAction::triggered, this, &frmMain::mnuFileOpenBackup_Click);
     connect(mnuFileSaveBackup, &QAction::triggered, this, [this] { SaveBackupAs(this); });
+    // The styles manager without Apply; an open item window owns the styles meanwhile.
+    connect(mnuOptionsStyles, &QAction::triggered, this, [this] {
+        if (App().OpenItemWindows > 0)
+            return;
+        IdleGuard idle;
+        frmStyles styles(this, false);
+        styles.exec();
+    });
 
     ListInput = new ItemListInput(ListView1);
     connect(ListInput, &ItemListInput::deletePressed, this, [this] { DeleteItem(false); });

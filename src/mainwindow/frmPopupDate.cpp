@@ -5,6 +5,8 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -24,6 +26,9 @@ frmPopupDate::frmPopupDate(QWidget* owner)
     auto* row = new QHBoxLayout(MonthView1);
     row->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
         auto* cal = new QCalendarWidget(MonthView1);
         cal->setObjectName(QStringLiteral("MonthView1_%1").arg(i + 1));
         cal->setDateRange(kFirstDay, kLastDay);
@@ -33,7 +38,21 @@ frmPopupDate::frmPopupDate(QWidget* owner)
         cal->setNavigationBarVisible(i == 0);
         connect(cal, &QCalendarWidget::clicked, this, &frmPopupDate::onDayClicked);
         connect(cal, &QCalendarWidget::activated, this, &frmPopupDate::onDayClicked);
-        row->addWidget(cal);
+        if (i > 0) {
+            // The following months have no navigation bar; a heading names them.
+            auto* heading = new QLabel(MonthView1);
+            heading->setObjectName(QStringLiteral("MonthView1_%1_heading").arg(i + 1));
+            heading->setAlignment(Qt::AlignCenter);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            if (auto* bar = m_months[0]->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+                heading->setMinimumHeight(bar->sizeHint().height());
+            column->addWidget(heading);
+            m_headings[i] = heading;
+        }
+        column->addWidget(cal, 1);
+        row->addLayout(column);
         m_months[i] = cal;
     }
     connect(m_months[0], &QCalendarWidget::currentPageChanged, this, &frmPopupDate::showMonths);
@@ -63,8 +82,11 @@ void frmPopupDate::showMonths(int year, int month)
         if (page.isValid() && page <= kLastDay) {
             m_months[i]->setCurrentPage(page.year(), page.month());
             m_months[i]->setEnabled(true);
+            m_headings[i]->setText(locale().standaloneMonthName(page.month()) + QLatin1Char(' ')
+                + QString::number(page.year()));
         } else {
             m_months[i]->setEnabled(false);
+            m_headings[i]->clear();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QCalendarWidget;
+class QLabel;
 
 // The small modal month picker of the item pop-up menu's Date command:
 // three months side by side. Clicking a day (or choosing it with Enter)
@@ -30,6 +31,9 @@ public:
 
     // The month views, left to right.
     QCalendarWidget* month(int i) const { return m_months[i]; }
+    // The heading over the second and third month (none over the first,
+    // whose navigation bar names it).
+    QLabel* heading(int i) const { return m_headings[i]; }
     QWidget* MonthView1 = nullptr;
 
 private:
@@ -37,5 +41,6 @@ private:
     void onDayClicked(const QDate& day);
 
     QCalendarWidget* m_months[3] = {};
+    QLabel* m_headings[3] = {};
     bool m_clicked = false;
 };

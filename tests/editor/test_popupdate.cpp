@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
+#include <QLocale>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -71,6 +73,46 @@ private Q_SLOTS:
         QCOMPARE(picker.month(1)->monthShown(), 1);
         QCOMPARE(picker.month(2)->monthShown(), 2);
         QVERIFY(!(picker.windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    // The second and third month carry their month and year above them, and
+    // follow the first month when the user pages with its arrow.
+    void followingMonthsAreNamed_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("headings");
+        const QLocale l;
+        auto name = [&l](int month, int year) {
+            return l.standaloneMonthName(month) + QLatin1Char(' ') + QString::number(year);
+        };
+        QTest::newRow("across the year") << QDate(2024, 11, 5) << 0 << QStringList { name(12, 2024), name(1, 2025) };
+        QTest::newRow("after paging") << QDate(2024, 11, 5) << 2 << QStringList { name(2, 2025), name(3, 2025) };
+        QTest::newRow("last months of the range")
+            << QDate(9999, 11, 2) << 0 << QStringList { name(12, 9999), QString() };
+    }
+    void followingMonthsAreNamed()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, pages);
+        QFETCH(QStringList, headings);
+        frmPopupDate picker;
+        picker.setStartDay(start);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto* next = picker.month(0)->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"));
+        QVERIFY(next);
+        for (int i = 0; i < pages; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        for (int i = 0; i < 2; ++i) {
+            auto* label = picker.findChild<QLabel*>(QStringLiteral("MonthView1_%1_heading").arg(i + 2));
+            QVERIFY2(label, "no heading over a following month");
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->text(), headings.at(i));
+            // The heading sits above its own month.
+            QVERIFY(label->mapTo(&picker, QPoint(0, label->height())).y()
+                <= picker.month(i + 1)->mapTo(&picker, QPoint(0, 0)).y());
+        }
     }
 
     void clickingADayChooses_data()

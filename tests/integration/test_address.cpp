@@ -21,8 +21,16 @@ private Q_SLOTS:
                                            << QStringLiteral("mailto:someone@example.org");
         QTest::newRow("file address kept") << QStringLiteral("file:///tmp/a.html") << QStringLiteral("file:///tmp/a.html");
         QTest::newRow("drive letter kept") << QStringLiteral("C:\\pages\\a.htm") << QStringLiteral("C:\\pages\\a.htm");
-        QTest::newRow("port counts as colon") << QStringLiteral("localhost:8080") << QStringLiteral("localhost:8080");
-        QTest::newRow("colon at the end") << QStringLiteral("odd:") << QStringLiteral("odd:");
+        QTest::newRow("drive letter with slash kept") << QStringLiteral("d:/pages/a.htm")
+                                                      << QStringLiteral("d:/pages/a.htm");
+        QTest::newRow("host and port") << QStringLiteral("localhost:8080") << QStringLiteral("http://localhost:8080");
+        QTest::newRow("host, port and path") << QStringLiteral("localhost:8080/x")
+                                             << QStringLiteral("http://localhost:8080/x");
+        QTest::newRow("address and port") << QStringLiteral("192.168.1.5:631/admin")
+                                          << QStringLiteral("http://192.168.1.5:631/admin");
+        QTest::newRow("about page kept") << QStringLiteral("about:blank") << QStringLiteral("about:blank");
+        QTest::newRow("ftp kept") << QStringLiteral("FTP://files.example/") << QStringLiteral("FTP://files.example/");
+        QTest::newRow("unknown word before colon") << QStringLiteral("odd:") << QStringLiteral("http://odd:");
         QTest::newRow("empty") << QString() << QStringLiteral("http://");
     }
     void normalizeAddress()

@@ -5,6 +5,7 @@
 #include "integration/frmBrowserPopup.h"
 #include "integration/modWebPages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -172,10 +173,28 @@ private Q_SLOTS:
         QVERIFY(waitNavigated(spy, 1));
         typeAddress(browser, b.toString());
         QVERIFY(waitNavigated(spy, 2));
-        browser.webList->setCurrentIndex(1);
-        Q_EMIT browser.webList->activated(1);
+        // Leaving the box, or moving through its rows, visits nothing.
+        browser.webList->setFocus();
+        QTRY_VERIFY(browser.webList->hasFocus());
+        browser.WebBrowser1->setFocus();
+        QTRY_VERIFY(!browser.webList->hasFocus());
+        browser.webList->setFocus();
+        QTest::keyClick(browser.webList, Qt::Key_Down);
+        QTest::keyClick(browser.webList, Qt::Key_Up);
+        QTest::qWait(300);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(browser.History(), (QStringList { b.toString(), a.toString() }));
+
+        // The drop-down list's row is a choice.
+        browser.webList->showPopup();
+        QAbstractItemView* list = browser.webList->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(waitNavigated(spy, 3));
         QCOMPARE(browser.WebBrowser1->url(), a);
+        QTest::qWait(300);
+        QCOMPARE(spy.count(), 3);
     }
 
     void secureMarkOnlyForHttps()

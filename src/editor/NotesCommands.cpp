@@ -1,0 +1,421 @@
+#include "editor/NotesCommands.h"
+
+#include "app/core/AppState.h"
+#include "app/core/modMessages.h"
+#include "app/frmQuery.h"
+#include "editor/NotesFormat.h"
+#include "editor/RichTextBox.h"
+#include "editor/RtfReader.h"
+#include "editor/RtfWriter.h"
+#include "editor/frmEdit.h"
+#include "editor/frmSpelling.h"
+#include "platform/SpellChecker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolBar>
+
+namespace {
+const QString kNotesFilter = QStringLiteral("Rich Text (*.rtf);;Text Files (*.txt)");
+
+// One printer for every editor, so Page Setup holds for the next Print.
+QPrinter& notesPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+// The pop-up menu's entries: name, caption, and the Format menu entry whose
+// command they run.
+const struct
+{
+    const char* name;
+    const char* caption;
+    const char* formatEntry;
+} kPopupEntries[] = {
+    { "mnuPopupFont", "Font", "mnuStyleFont" },
+    { "mnuPopupNormal", "Normal", "mnuStyleRegular" },
+    { "mnuPopupBold", "Bold", "mnuStyleBold" },
+    { "mnuPopupItalic", "Italic", "mnuStyleItalic" },
+    { "mnuPopupUnderline", "Underline", "mnuStyleUnderline" },
+    { "mnuPopupStrikeThrough", "Strike Through", "mnuStyleStrike" },
+    { "mnuPopupBullet", "Bullet", "mnuStyleBullet" },
+    { "mnuPopupSuperscript", "Superscript", "mnuStyleSuperscript" },
+    { "mnuPopupSubscript", "Subscript", "mnuStyleSubscript" },
+    { "mnuPopupColor", "Font Color", "mnuStyleColor" },
+    { "mnuPopupBackground", "Background", "mnuStyleBackground" },
+    { nullptr, nullptr, nullptr },
+    { "mnuPopupMoreMargin", "More Margin", "mnuStyleMoreMargins" },
+    { "mnuPopupLessMargin", "Less Margin", "mnuStyleLessMargins" },
+    { "mnuPopupLeft", "Left Alignment", "mnuStyleLeft" },
+    { "mnuPopupCenter", "Center Alignment", "mnuStyleCenter" },
+    { "mnuPopupRight", "Right Alignment", "mnuStyleRight" },
+    { "mnuPopupHanging", "Hanging Indent", "mnuStyleHangingIndent" },
+    { nullptr, nullptr, nullptr },
+    { "mnuPopupAddStyle", "Add Style", "mnuStyleAddStyle" },
+    { "mnuPopupStyles", "Styles", "mnuStyleStyles" },
+};
+}
+
+StyleEvents& StyleEvents::instance()
+{
+    static StyleEvents events;
+    return events;
+}
+
+NotesCommands::NotesCommands(frmEdit* form)
+    : QObject(form)
+    , m_form(form)
+    , m_box(form->RichTextBox1)
+{
+    setObjectName(QStringLiteral("NotesCommands"));
+    buildPopupMenu();
+    connectCommands();
+    connectBoxes();
+}
+
+NotesCommands::~NotesCommands() = default;
+
+template <typename F>
+void NotesCommands::format(F step)
+{
+    step(m_box);
+    m_box->setFocus();
+    m_form->UpdateFormatState();
+}
+
+void NotesCommands::buildPopupMenu()
+{
+    m_popup = new QMenu(QStringLiteral("Text"), m_form);
+    m_popup->setObjectName(QStringLiteral("mnuPopupText"));
+    for (const auto& e : kPopupEntries) {
+        if (!e.name) {
+            m_popup->addSeparator();
+            continue;
+        }
+        QAction* a = m_popup->addAction(QLatin1String(e.caption));
+        a->setObjectName(QLatin1String(e.name));
+        QAction* target = m_form->Menu.value(QLatin1String(e.formatEntry));
+        a->setCheckable(target->isCheckable());
+        connect(a, &QAction::triggered, target, &QAction::trigger);
+        // The checks follow the Format menu's.
+        connect(target, &QAction::toggled, a, &QAction::setChecked);
+    }
+    m_box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_box, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        m_form->UpdateFormatState();
+        IdleGuard idle;
+        m_popup->exec(m_box->viewport()->mapToGlobal(at));
+    });
+}
+
+void NotesCommands::connectCommands()
+{
+    auto on = [this](const char* name, auto slot) {
+        connect(m_form->Menu.value(QLatin1String(name)), &QAction::triggered, this, slot);
+    };
+    on("mnuStyleFont", [this] { FontDialog(); });
+    on("mnuStyleRegular", [this] { format(NotesFormat::normal); });
+    on("mnuStyleStrike", [this] { format(NotesFormat::toggleStrikeThrough); });
+    on("mnuStyleBullet", [this] { format(NotesFormat::toggleBullet); });
+    on("mnuStyleSuperscript", [this] { format(NotesFormat::superscript); });
+    on("mnuStyleSubscript", [this] { format(NotesFormat::subscript); });
+    on("mnuStyleColor", [this] { FontColor(); });
+    on("mnuStyleBackground", [this] { Background(); });
+    on("mnuStyleMoreMargins", [this] { format(NotesFormat::moreMargin); });
+    on("mnuStyleLessMargins", [this] { format(NotesFormat::lessMargin); });
+    on("mnuStyleHangingIndent", [this] { format(NotesFormat::toggleHangingIndent); });
+    on("mnuStyleAddStyle", [this] { AddStyle(); });
+    on("mnuStyleStyles", [this] { ShowStyles(); });
+    on("mnuEditFind", [this] { Find(); });
+    on("mnuEditFindAgain", [this] { FindAgain(); });
+    on("mnuEditSpell", [this] { CheckSpelling(); });
+    on("mnuFileOpen", [this] { OpenFile(); });
+    on("mnuFileSaveAs", [this] { SaveFile(); });
+    on("mnuFilePrint", [this] { PrintNotes(); });
+    on("mnuFilePageSetup", [this] { PageSetup(); });
+
+    // Toolbar buttons that run a menu entry's command.
+    const std::pair<const char*, const char*> viaMenu[] = { { "color", "mnuStyleColor" },
+        { "MoreMargin", "mnuStyleMoreMargins" }, { "LessMargin", "mnuStyleLessMargins" },
+        { "Hanging", "mnuStyleHangingIndent" }, { "Spelling", "mnuEditSpell" }, { "Print", "mnuFilePrint" } };
+    for (const auto& [key, menu] : viaMenu)
+        connect(m_form->Buttons.value(QLatin1String(key)), &QAction::triggered, m_form->Menu.value(QLatin1String(menu)),
+            &QAction::trigger);
+}
+
+void NotesCommands::connectBoxes()
+{
+    // A value is applied only when the user picks one; leaving a box
+    // changes nothing.
+    connect(m_form->cmbFont, &QComboBox::activated, this, [this](int index) {
+        const QString family = m_form->cmbFont->itemText(index);
+        format([&family](QTextEdit* box) { NotesFormat::setFamily(box, family); });
+    });
+    connect(m_form->cmbSize, &QComboBox::activated, this, [this](int index) {
+        bool ok = false;
+        const int points = m_form->cmbSize->itemText(index).toInt(&ok);
+        if (!ok || points < 6 || points > 129)
+            return;
+        format([points](QTextEdit* box) { NotesFormat::setSize(box, points); });
+    });
+    connect(m_form->cmbStyles, &QComboBox::activated, this, &NotesCommands::chooseStyle);
+    // The style list is read anew whenever it drops down.
+    m_form->cmbStyles->installEventFilter(this);
+    connect(&StyleEvents::instance(), &StyleEvents::changed, m_form, &frmEdit::LoadStyleList);
+}
+
+bool NotesCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form->cmbStyles) {
+        bool opens = event->type() == QEvent::MouseButtonPress;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            opens = key->key() == Qt::Key_F4
+                || ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
+        }
+        if (opens)
+            m_form->LoadStyleList();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NotesCommands::FontDialog()
+{
+    const QTextCursor c = m_box->textCursor();
+    QFont initial;
+    initial.setFamily(QString());
+    initial.setPointSize(8);
+    if (const auto family = NotesFormat::family(c); family && !family->isEmpty())
+        initial.setFamily(*family);
+    if (const auto size = NotesFormat::size(c); size && *size > 0)
+        initial.setPointSizeF(*size);
+    initial.setBold(NotesFormat::bold(c).value_or(false));
+    initial.setItalic(NotesFormat::italic(c).value_or(false));
+    initial.setUnderline(NotesFormat::underline(c).value_or(false));
+    initial.setStrikeOut(NotesFormat::strikeThrough(c).value_or(false));
+    bool ok = false;
+    QFont chosen;
+    {
+        IdleGuard idle;
+        chosen = QFontDialog::getFont(&ok, initial, m_form, QStringLiteral("Font"));
+    }
+    if (ok) {
+        QTextCharFormat f;
+        f.setFontFamilies({ chosen.family() });
+        f.setFontPointSize(chosen.pointSizeF());
+        f.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(chosen.italic());
+        f.setFontUnderline(chosen.underline());
+        f.setFontStrikeOut(chosen.strikeOut());
+        m_box->mergeCurrentCharFormat(f);
+    }
+    m_box->setFocus();
+    m_form->UpdateFormatState();
+}
+
+void NotesCommands::FontColor()
+{
+    const QColor current = NotesFormat::colour(m_box->textCursor()).value_or(QColor(Qt::black));
+    QColor chosen;
+    {
+        IdleGuard idle;
+        chosen = QColorDialog::getColor(current, m_form, QStringLiteral("Font Color"));
+    }
+    if (chosen.isValid())
+        NotesFormat::setColour(m_box, chosen);
+    m_box->setFocus();
+}
+
+void NotesCommands::Background()
+{
+    QColor chosen;
+    {
+        IdleGuard idle;
+        chosen = QColorDialog::getColor(
+            RichTextBox::ColourFromValue(m_box->BackColor()), m_form, QStringLiteral("Background"));
+    }
+    if (chosen.isValid())
+        m_box->setBackColor(RichTextBox::ValueFromColour(chosen));
+    m_box->setFocus();
+}
+
+bool NotesCommands::findFrom(int from, bool wrap)
+{
+    const QString text = App().LastFindText;
+    QTextCursor found = m_box->document()->find(text, from);
+    if (found.isNull() && wrap && from > 0)
+        found = m_box->document()->find(text, 0);
+    if (found.isNull()) {
+        QApplication::beep();
+        return false;
+    }
+    m_box->setTextCursor(found);
+    return true;
+}
+
+void NotesCommands::Find()
+{
+    const bool notesActive = QApplication::focusWidget() == m_box;
+    frmQuery query(m_form);
+    query.setWindowTitle(QStringLiteral("Find"));
+    query.Label1->setText(QStringLiteral("Text to find:"));
+    query.Command1->setText(QStringLiteral("Find"));
+    query.Command2->setText(QStringLiteral("Cancel"));
+    query.Text1->setText(App().LastFindText);
+    query.Text1->selectAll();
+    query.exec();
+    if (query.theMode != 1 || !notesActive)
+        return;
+    App().LastFindText = query.theAnswer;
+    // From the selection on, then from the top.
+    if (!App().LastFindText.isEmpty())
+        findFrom(m_box->textCursor().selectionStart(), true);
+    m_box->setFocus();
+}
+
+void NotesCommands::FindAgain()
+{
+    if (App().LastFindText.isEmpty())
+        return;
+    m_box->setFocus();
+    findFrom(m_box->textCursor().selectionEnd(), false);
+}
+
+void NotesCommands::CheckSpelling()
+{
+    SpellChecker checker;
+    if (!checker.isAvailable()) {
+        ShowMessage(QStringLiteral("The spelling checker could not be found."), vbExclamation, QStringLiteral("Warning"));
+        m_box->setFocus();
+        return;
+    }
+    {
+        IdleGuard idle;
+        frmSpelling dialog(m_box, checker, m_form);
+        dialog.run();
+    }
+    m_box->setFocus();
+}
+
+void NotesCommands::OpenFile()
+{
+    QString path;
+    QString filter;
+    {
+        IdleGuard idle;
+        path = QFileDialog::getOpenFileName(m_form, QStringLiteral("Open File"), QString(), kNotesFilter, &filter);
+    }
+    if (path.isEmpty()) {
+        m_box->setFocus();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_box->setFocus();
+        ShowMessage(QStringLiteral("The file could not be opened: ") + file.errorString(), vbExclamation,
+            QStringLiteral("Error"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (filter.startsWith(QLatin1String("Rich Text"))) {
+        // RTF is 7-bit text; bytes beyond are taken one for one.
+        const QString rtf = QString::fromLatin1(bytes);
+        if (!LooksLikeRtf(rtf)) {
+            m_box->setFocus();
+            ShowMessage(QStringLiteral("The file could not be opened: it is not a rich text file."), vbExclamation,
+                QStringLiteral("Error"));
+            return;
+        }
+        m_box->setTextRTF(rtf);
+    } else {
+        // Plain text arrives without the formatting the notes had.
+        m_box->clear();
+        m_box->setCurrentCharFormat(QTextCharFormat());
+        m_box->insertPlainText(QString::fromUtf8(bytes));
+        m_box->moveCursor(QTextCursor::Start);
+    }
+    m_box->setFocus();
+}
+
+void NotesCommands::SaveFile()
+{
+    if (QApplication::focusWidget() != m_box)
+        return;
+    QFileDialog dialog(m_form, QStringLiteral("Save File"), QString(), kNotesFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    {
+        IdleGuard idle;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+    }
+    const bool rich = dialog.selectedNameFilter().startsWith(QLatin1String("Rich Text"));
+    QSaveFile file(dialog.selectedFiles().first());
+    const QByteArray bytes = rich ? m_box->TextRTF().toLatin1() : m_box->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ShowMessage(QStringLiteral("The file could not be saved: ") + file.errorString(), vbExclamation,
+            QStringLiteral("Error"));
+        return;
+    }
+    m_box->setFocus();
+}
+
+void NotesCommands::PrintNotes()
+{
+    QPrinter& printer = notesPrinter();
+    const QTextCursor selection = m_box->textCursor();
+    QPrintDialog dialog(&printer, m_form);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selection.hasSelection());
+    dialog.setPrintRange(selection.hasSelection() ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
+    {
+        IdleGuard idle;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    if (!printer.isValid()) {
+        ShowMessage(QStringLiteral("Error - the printer cannot be used."), vbOKOnly, QStringLiteral("Printing error"));
+        return;
+    }
+    // An eighth of the page's width on every side.
+    const double margin = printer.pageLayout().fullRectPoints().width() / 8.0;
+    printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
+    QTextDocument doc;
+    doc.setDefaultFont(m_box->document()->defaultFont());
+    QTextCursor into(&doc);
+    if (dialog.printRange() == QAbstractPrintDialog::Selection && selection.hasSelection())
+        into.insertFragment(selection.selection());
+    else
+        into.insertFragment(QTextDocumentFragment(m_box->document()));
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        ShowMessage(QStringLiteral("Error - the notes could not be printed."), vbOKOnly,
+            QStringLiteral("Printing error"));
+}
+
+void NotesCommands::PageSetup()
+{
+    IdleGuard idle;
+    QPageSetupDialog dialog(&notesPrinter(), m_form);
+    dialog.exec();
+}
