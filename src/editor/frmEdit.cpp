@@ -293,6 +293,7 @@ void frmEdit::Init()
     } else {
         TimeEnd->setTime(TimeList->time());
     }
+    m_lastTimeEnd = TimeEnd->time();
     // 17-18.
     RepeatList->setCurrentIndex(std::max(0, RepeatList->findText(r.RepeatType)));
     const int warning = AdvanceList->findText(r.xReminder);
@@ -600,11 +601,13 @@ void frmEdit::onDateEndChanged()
 
 void frmEdit::onTimeEndChanged()
 {
+    // An end that already lay before the start ran past midnight, as the
+    // save reads it; moved on that side it still does, and the start stays.
+    const bool pastMidnight = m_lastTimeEnd < TimeList->time();
+    m_lastTimeEnd = TimeEnd->time();
     if (m_loading)
         return;
-    // Read as the save reads it: an end before the start of an item that
-    // has a length runs past midnight, so only the end moved.
-    if (TimeEnd->time() < TimeList->time() && mDuration <= 0)
+    if (TimeEnd->time() < TimeList->time() && !pastMidnight)
         TimeList->setTime(TimeEnd->time());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QTime>
 #include <QtGlobal>
 
 #include <memory>
@@ -236,6 +237,8 @@ private:
     // The item as the controls gave it back right after loading, with its
     // stored change time; none for a copy made by Duplicate.
     std::unique_ptr<clsItem> m_loaded;
+    // The end time before its latest change.
+    QTime m_lastTimeEnd;
     bool m_loading = false;
     bool m_initialised = false;
     bool m_unloaded = false;

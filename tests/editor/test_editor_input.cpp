@@ -152,8 +152,9 @@ private Q_SLOTS:
         QCOMPARE(form->webList->currentText(), visited);
     }
 
-    // Nudging the end of a timed item with the keyboard: an end before the
-    // start runs past midnight when the item has a length.
+    // Nudging the end of a timed item with the keyboard: an end that ran
+    // past midnight still does; a same-day end moved before the start takes
+    // the start with it.
     void nudgingTheEndTime_data()
     {
         QTest::addColumn<int>("startHour");
