@@ -381,6 +381,9 @@ void NotesCommands::SaveFile()
 
 void NotesCommands::PrintNotes()
 {
+    // The web page prints itself.
+    if (m_form->SelectedTabKey() == QLatin1String("Web"))
+        return;
     QPrinter& printer = notesPrinter();
     const QTextCursor selection = m_box->textCursor();
     QPrintDialog dialog(&printer, m_form);
