@@ -440,8 +440,8 @@ private Q_SLOTS:
         QCOMPARE(at(month.CellOfDay(QDate(2024, 5, 16)), cw / 2.0, 125), QColor(225, 225, 255));
         QCOMPARE(at(1, cw / 2.0, 1000), QColor(225, 225, 255)); // 28 April
         QCOMPARE(at(month.CellOfDay(QDate(2024, 5, 16)), cw / 2.0, 1000), QColor(Qt::white));
-        // The selection bar left of the text.
-        QCOMPARE(at(month.CellOfDay(QDate(2024, 5, 10)), 30, 250 + 87), QColor(0, 0, 255));
+        // The selection bar, right of the short text so no glyph edge blends in.
+        QCOMPARE(at(month.CellOfDay(QDate(2024, 5, 10)), cw - 30, 250 + 87), QColor(0, 0, 255));
         int moons = 0;
         for (int n = 1; n <= CalendarMonth::kCells; ++n) {
             const qint16 phase = MoonPhase(DateToDouble(month.CellDay(n)));
