@@ -21,6 +21,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,8 +553,12 @@ private Q_SLOTS:
         QVERIFY(backToNotes(form));
         form->RichTextBox1->setPlainText(QStringLiteral("something else"));
         whenShown<QFileDialog>([&](QFileDialog* d) {
+            // Typed as a user types it: selectFile only takes a file the
+            // folder view has already listed, which it does in the background.
+            d->setDirectory(dir.path());
             d->selectNameFilter(filter);
-            d->selectFile(path);
+            if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(QFileInfo(path).fileName());
             static_cast<QDialog*>(d)->accept();
         });
         form->UpdateEditMenus();
