@@ -50,7 +50,7 @@ public:
 
     QGroupBox* frmSubject;
     QLabel* lblSubject;
-    // The frame the spec calls frmAlarm: a member may not carry its class's name.
+    // The countdown frame; a member may not carry its class's name (frmAlarm).
     QGroupBox* frmAlarmFrame;
     QLabel* lblAlarm;
     QPushButton* DoneButton;
