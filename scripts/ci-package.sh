@@ -82,12 +82,10 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 if [ -z "$main" ]; then
-  # Known fault: the icon sits outside its slot in the tray panel, so the
-  # click misses it. Report it loudly without failing the whole run.
-  echo "KNOWN FAULT: a click on the tray icon did not bring the main window; help check skipped"
+  echo "FAIL: a click on the tray icon did not bring the main window"
   xwininfo -root -tree | grep -B1 '"nimbledesk" "Nimbledesk"' || true
-  kill -TERM "$app"; wait "$app" || true
-  exit 0
+  cat "$work/nimbledesk.log"
+  exit 1
 fi
 xdotool mousemove --window "$main" 400 400 click 1
 xdotool key --window "$main" F1

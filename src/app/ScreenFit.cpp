@@ -60,6 +60,11 @@ protected:
         const Qt::WindowType kind = w->windowType();
         if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen || kind == Qt::Desktop)
             return false;
+        // Windows that bypass the window manager are placed by someone else:
+        // the tray icon lives inside the panel's slot, where its position is
+        // relative to the slot, not the screen.
+        if (w->windowFlags() & Qt::BypassWindowManagerHint)
+            return false;
         m_busy = true;
         FitToScreen(w);
         m_busy = false;

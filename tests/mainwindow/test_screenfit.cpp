@@ -138,6 +138,32 @@ private Q_SLOTS:
         QVERIFY2(checked, qPrintable(why));
     }
 
+    // The tray icon is such a window: the panel embeds it and its position
+    // is relative to the panel's slot. Moving it "into the screen" pushed it
+    // out of the slot, where no click could reach it.
+    void windowsOutsideTheWindowManagerAreLeftWhereTheyAre()
+    {
+        QWidget icon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        icon.resize(22, 30);
+        const QRect area = AvailableArea(&icon);
+        const QPoint at(area.right() - 5, area.bottom() - 5);
+        icon.move(at);
+        icon.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&icon));
+        icon.resize(24, 30);
+        QCoreApplication::processEvents();
+        QCOMPARE(icon.pos(), at);
+
+        // The same window under the window manager is brought back.
+        QWidget framed;
+        framed.resize(22, 30);
+        framed.move(at);
+        framed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&framed));
+        QString why;
+        QVERIFY2(inside(area, &framed, &why), qPrintable(why));
+    }
+
 private:
     std::unique_ptr<TempDataHome> m_home;
     std::unique_ptr<MessageQueue> m_messages;

@@ -173,8 +173,9 @@ int main(int argc, char** argv)
         return exitFor(read.errorNumber);
     }
     // The tool ends right after: what it loaded is left for the system to
-    // take back instead of being freed item by item.
-    auto* state = new AppState;
+    // take back instead of being freed item by item. A static pointer keeps
+    // it reachable, so leak checkers do not report it.
+    static AppState* const state = new AppState;
     const DocumentReadResult result = ReadDocument(read.bytes, *state);
     if (result.status != DocumentReadResult::Ok) {
         const bool named = path.endsWith(QLatin1String(".nbs"), Qt::CaseInsensitive);
