@@ -6,6 +6,7 @@
 #include "editor/BrowserFrame.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorIcons.h"
+#include "editor/NotesFormat.h"
 #include "editor/RichTextBox.h"
 #include "model/clsStyles.h"
 
@@ -101,58 +102,6 @@ const char* const kManaged[] = { "mnuFileOpen", "mnuFileSaveAs", "mnuFilePageSet
     "mnuStyleAddStyle", "mnuStyleStyles", "mnuBrowserLoad", "mnuBrowserBack", "mnuBrowserForward",
     "mnuBrowserStop", "mnuBrowserURL", "mnuBrowserURLItem", "mnuBrowserRemove", "mnuBrowserHome",
     "mnuBrowserSearch" };
-
-// A value that is the same over the whole selection, or nothing when mixed.
-template <typename T, typename F>
-std::optional<T> uniform(const QTextCursor& cursor, F valueOf)
-{
-    if (!cursor.hasSelection())
-        return valueOf(cursor.charFormat());
-    std::optional<T> value;
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
-    for (QTextBlock b = cursor.document()->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.position() + f.length() <= start || f.position() >= end)
-                continue;
-            const T v = valueOf(f.charFormat());
-            if (value && *value != v)
-                return std::nullopt;
-            value = v;
-        }
-    }
-    if (!value)
-        return valueOf(cursor.charFormat());
-    return value;
-}
-
-template <typename T, typename F>
-std::optional<T> uniformBlocks(const QTextCursor& cursor, F valueOf)
-{
-    std::optional<T> value;
-    QTextBlock b = cursor.document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = cursor.document()->findBlock(cursor.selectionEnd());
-    for (; b.isValid(); b = b.next()) {
-        const T v = valueOf(b.blockFormat());
-        if (value && *value != v)
-            return std::nullopt;
-        value = v;
-        if (b == last)
-            break;
-    }
-    return value;
-}
-
-int alignmentOf(const QTextBlockFormat& f)
-{
-    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter)
-        return 2;
-    if (a & Qt::AlignRight)
-        return 1;
-    return 0;
-}
 }
 
 void frmEdit::BuildToolbar()
@@ -358,38 +307,20 @@ void frmEdit::buildMenus()
              "mnuStyleRight", "mnuStyleHangingIndent" })
         Menu.value(QLatin1String(name))->setCheckable(true);
 
-    // The character toggles: a mixed selection is switched off as a whole.
-    auto toggle = [this](bool (*get)(const QTextCharFormat&), void (*set)(QTextCharFormat&, bool)) {
-        QTextCursor cursor = RichTextBox1->textCursor();
-        const std::optional<bool> current = uniform<bool>(cursor, get);
-        QTextCharFormat f;
-        set(f, current ? !*current : false);
-        if (cursor.hasSelection())
-            cursor.mergeCharFormat(f);
-        RichTextBox1->mergeCurrentCharFormat(f);
+    // The character toggles switch a mixed selection off as a whole.
+    auto format = [this](void (*step)(QTextEdit*)) {
+        step(RichTextBox1);
         RichTextBox1->setFocus();
         UpdateFormatState();
     };
-    connect(bold, &QAction::triggered, this, [toggle] {
-        toggle([](const QTextCharFormat& f) { return f.fontWeight() > QFont::Medium; },
-            [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    });
-    connect(italic, &QAction::triggered, this, [toggle] {
-        toggle([](const QTextCharFormat& f) { return f.fontItalic(); },
-            [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    });
-    connect(underline, &QAction::triggered, this, [toggle] {
-        toggle([](const QTextCharFormat& f) { return f.fontUnderline(); },
-            [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
-    });
-    auto align = [this](Qt::Alignment a) {
-        RichTextBox1->setAlignment(a);
-        RichTextBox1->setFocus();
-        UpdateFormatState();
-    };
-    connect(left, &QAction::triggered, this, [align] { align(Qt::AlignLeft); });
-    connect(center, &QAction::triggered, this, [align] { align(Qt::AlignHCenter); });
-    connect(right, &QAction::triggered, this, [align] { align(Qt::AlignRight); });
+    connect(bold, &QAction::triggered, this, [format] { format(NotesFormat::toggleBold); });
+    connect(italic, &QAction::triggered, this, [format] { format(NotesFormat::toggleItalic); });
+    connect(underline, &QAction::triggered, this, [format] { format(NotesFormat::toggleUnderline); });
+    connect(left, &QAction::triggered, this, [format] { format([](QTextEdit* b) { NotesFormat::setAlignment(b, 0); }); });
+    connect(center, &QAction::triggered, this,
+        [format] { format([](QTextEdit* b) { NotesFormat::setAlignment(b, 2); }); });
+    connect(right, &QAction::triggered, this,
+        [format] { format([](QTextEdit* b) { NotesFormat::setAlignment(b, 1); }); });
 
     mnuBrowser = bar->addMenu(QStringLiteral("Browser"));
     mnuBrowser->setObjectName(QStringLiteral("mnuBrowser"));
@@ -500,48 +431,26 @@ void frmEdit::UpdateFormatState()
             Buttons.value(QLatin1String(button))->setChecked(on);
         Menu.value(QLatin1String(menu))->setChecked(on);
     };
-    const auto bold = uniform<bool>(cursor, [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Medium; });
-    check("Bold", "mnuStyleBold", bold.value_or(false));
-    const auto italic = uniform<bool>(cursor, [](const QTextCharFormat& f) { return f.fontItalic(); });
-    check("Italic", "mnuStyleItalic", italic.value_or(false));
-    const auto underline = uniform<bool>(cursor, [](const QTextCharFormat& f) { return f.fontUnderline(); });
-    check("Underline", "mnuStyleUnderline", underline.value_or(false));
-    const auto strike = uniform<bool>(cursor, [](const QTextCharFormat& f) { return f.fontStrikeOut(); });
-    check(nullptr, "mnuStyleStrike", strike.value_or(false));
-    const auto bullet = uniformBlocks<bool>(cursor, [&cursor](const QTextBlockFormat& f) {
-        return f.objectIndex() >= 0 && cursor.document()->object(f.objectIndex()) != nullptr;
-    });
-    check(nullptr, "mnuStyleBullet", bullet.value_or(false));
-    const auto offset = uniform<int>(cursor, [](const QTextCharFormat& f) {
-        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-            return 1;
-        if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            return -1;
-        return f.baselineOffset() > 0 ? 1 : (f.baselineOffset() < 0 ? -1 : 0);
-    });
+    check("Bold", "mnuStyleBold", NotesFormat::bold(cursor).value_or(false));
+    check("Italic", "mnuStyleItalic", NotesFormat::italic(cursor).value_or(false));
+    check("Underline", "mnuStyleUnderline", NotesFormat::underline(cursor).value_or(false));
+    check(nullptr, "mnuStyleStrike", NotesFormat::strikeThrough(cursor).value_or(false));
+    check(nullptr, "mnuStyleBullet", NotesFormat::bullet(cursor).value_or(false));
+    const std::optional<int> offset = NotesFormat::offset(cursor);
     check(nullptr, "mnuStyleSuperscript", offset && *offset > 0);
     check(nullptr, "mnuStyleSubscript", offset && *offset < 0);
 
-    const auto alignment = uniformBlocks<int>(cursor, alignmentOf);
+    const std::optional<int> alignment = NotesFormat::alignment(cursor);
     check("Left", "mnuStyleLeft", alignment && *alignment == 0);
     check("Center", "mnuStyleCenter", alignment && *alignment == 2);
     check("Right", "mnuStyleRight", alignment && *alignment == 1);
-    const auto hanging = uniformBlocks<bool>(cursor, [](const QTextBlockFormat& f) { return f.textIndent() < 0; });
-    check("Hanging", "mnuStyleHangingIndent", hanging.value_or(false));
+    const std::optional<int> hanging = NotesFormat::hangingIndent(cursor);
+    check("Hanging", "mnuStyleHangingIndent", hanging && *hanging > 0);
 
-    const QFont defaultFont = RichTextBox1->document()->defaultFont();
-    const auto size = uniform<int>(cursor, [&defaultFont](const QTextCharFormat& f) {
-        return qRound(f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : defaultFont.pointSizeF());
-    });
-    if (size) {
-        const int index = cmbSize->findText(QString::number(*size));
-        cmbSize->setCurrentIndex(index);
-    }
-    const auto family = uniform<QString>(cursor, [&defaultFont](const QTextCharFormat& f) {
-        const QStringList families = f.fontFamilies().toStringList();
-        return families.isEmpty() ? defaultFont.family() : families.first();
-    });
-    if (family) {
+    // No entry is selected for a size the list does not hold.
+    if (const std::optional<double> size = NotesFormat::size(cursor))
+        cmbSize->setCurrentIndex(cmbSize->findText(QString::number(qRound(*size))));
+    if (const std::optional<QString> family = NotesFormat::family(cursor)) {
         const int index = cmbFont->findText(*family);
         if (index >= 0)
             cmbFont->setCurrentIndex(index);

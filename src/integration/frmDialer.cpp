@@ -1,6 +1,7 @@
 #include "integration/frmDialer.h"
 
 #include "app/core/AppState.h"
+#include "integration/DialogButtons.h"
 #include "platform/SerialModem.h"
 
 #include <QCheckBox>
@@ -79,29 +80,12 @@ frmDialer::frmDialer(QWidget* owner, std::function<void(const QString&)> help)
     form->addRow(QStringLiteral("Dialing Prefix"), prefixRow);
     form->addRow(QStringLiteral("Long-Distance Prefix"), txtLongDistance);
 
-    Command1 = new QPushButton(QStringLiteral("Save"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("Help"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command3);
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(
+        this, QStringLiteral("Save"), m_help, QStringLiteral("calls-setup.htm"), Command1, Command2, Command3));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
     connect(Command1, &QPushButton::clicked, this, &frmDialer::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(QStringLiteral("calls-setup.htm"));
-    });
 }
 
 void frmDialer::showDevice()

@@ -1,6 +1,7 @@
 #include "integration/frmDialing.h"
 
 #include "app/core/AppState.h"
+#include "integration/DialogButtons.h"
 #include "model/clsItems.h"
 
 #include <QGridLayout>
@@ -35,30 +36,13 @@ frmDialing::frmDialing(QWidget* owner, std::function<void(const QString&)> dial,
         grid->addWidget(Label[i], i, 1);
     }
     auto* hint = new QLabel(QStringLiteral("Pick up your phone, then click Dial"), this);
-    Command3 = new QPushButton(QStringLiteral("Help"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("Dial"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command3);
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(hint);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(
+        this, QStringLiteral("Dial"), m_help, QStringLiteral("calls-placing.htm"), Command1, Command2, Command3));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
     connect(Command1, &QPushButton::clicked, this, &frmDialing::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(QStringLiteral("calls-placing.htm"));
-    });
 }
 
 void frmDialing::Init(int index)

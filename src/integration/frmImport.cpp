@@ -2,6 +2,7 @@
 
 #include "app/core/AppState.h"
 #include "app/frmProgress.h"
+#include "integration/DialogButtons.h"
 #include "integration/exchange/ClientExchange.h"
 #include "model/clsItems.h"
 
@@ -80,31 +81,13 @@ frmImport::frmImport(QWidget* owner, const QString& folderKey, std::function<voi
     options->addWidget(cbPast);
     options->addWidget(cbDelete);
 
-    Command3 = new QPushButton(QStringLiteral("Help"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("Import"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command3);
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeDialogButtons(
+        this, QStringLiteral("Import"), m_help, QStringLiteral("outlook.htm"), Command1, Command2, Command3));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
     connect(Command1, &QPushButton::clicked, this, &frmImport::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(QStringLiteral("outlook.htm"));
-    });
 }
 
 void frmImport::browse(int which)
