@@ -21,7 +21,8 @@ if [ "${ND_WITH_PACKAGE_CHECK:-0}" = 1 ]; then
   PACKAGES+=(trayer xdotool x11-utils)
 fi
 if [ "${ND_WITH_FUZZ:-0}" = 1 ]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
+  # llvm-14 brings llvm-symbolizer: sanitizer reports name source lines.
+  PACKAGES+=(clang libclang-rt-14-dev llvm-14)
 fi
 
 missing=()

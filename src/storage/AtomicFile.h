@@ -35,6 +35,8 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    // Opening with a mode is not offered: open() alone decides how.
+    using QIODevice::open;
     bool fail(int error);
 
     QString m_path;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for ND_FUZZ_SECONDS
+# (60 by default) from a copy of the committed seeds: real documents, shared
+# item files, notes RTF from several producers, vCards, calendars and mail.
+# A crash, leak, time-out, memory blow-up or broken round trip fails the run;
+# the input that caused it is kept in $BUILD/artifacts/<target>/ and belongs
+# in tests/fixtures as a regression case.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${ND_FUZZ_BUILD:-build-fuzz}
+SECONDS_EACH=${ND_FUZZ_SECONDS:-60}
+# Targets run side by side, one per core: each still gets its full time.
+JOBS=${ND_FUZZ_JOBS:-$(nproc)}
+TARGETS=(fuzz_document fuzz_shared fuzz_rtf fuzz_rtf_reader fuzz_vcard fuzz_ical fuzz_mail)
+if [ $# -gt 0 ]; then TARGETS=("$@"); fi
+
+for tool in clang clang++; do
+  command -v "$tool" >/dev/null || { echo "fuzz: $tool is missing (ND_WITH_FUZZ=1 bash scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+echo "== building the fuzz targets in $BUILD"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DND_BUILD_FUZZ=ON -DND_BUILD_TESTS=OFF -DND_CORE_ONLY=ON "${launcher[@]}" >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target "${TARGETS[@]}"
+
+seeds() {
+  case "$1" in
+    fuzz_document) echo tests/fixtures/doc ;;
+    fuzz_shared) echo tests/fixtures/shared ;;
+    fuzz_rtf|fuzz_rtf_reader) echo tests/fixtures/rtf-producers tests/fixtures/rtf tests/fixtures/rtf-crashers ;;
+    fuzz_vcard) echo fuzz/seeds/vcard tests/fixtures/exchange/contacts ;;
+    fuzz_ical) echo fuzz/seeds/ical tests/fixtures/exchange/calendar tests/fixtures/exchange/tasks ;;
+    fuzz_mail) echo fuzz/seeds/mail tests/fixtures/exchange/maildir ;;
+    *) echo "fuzz: no seeds known for $1" >&2; return 1 ;;
+  esac
+}
+
+run_one() {
+  local target=$1 corpus="$BUILD/corpus/$1" artifacts="$BUILD/artifacts/$1" dir
+  # libFuzzer adds what it finds to its corpus folder: give it a copy of the
+  # seeds, never the committed folders.
+  rm -rf "$corpus" "$artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  # Named after their path, so that seeds of the same name in two folders
+  # both go in.
+  for dir in $(seeds "$target"); do
+    find "$dir" -type f -size +0 ! -name '*.json' -print0 |
+      while IFS= read -r -d '' file; do cp "$file" "$corpus/${file//\//_}"; done
+  done
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  QT_QPA_PLATFORM=offscreen \
+    "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=2048 \
+      -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
+      >"$BUILD/logs/$target.log" 2>&1
+}
+
+report() {
+  local target=$1 status=$2 log="$BUILD/logs/$1.log"
+  if [ "$status" -eq 0 ] && grep -q '^Done [0-9]* runs' "$log"; then
+    echo "fuzz: $target ok: $(grep -m1 '^Done' "$log")"
+    return 0
+  fi
+  echo "fuzz: $target FAILED (exit $status); last lines of $log:" >&2
+  tail -n 40 "$log" >&2
+  find "$BUILD/artifacts/$target" -type f -printf "fuzz: $target reproducer: %p\n" >&2
+  return 1
+}
+
+mkdir -p "$BUILD/logs"
+declare -A pids=()
+failed=()
+# Waits for any running target and reports it.
+finish_any() {
+  local done_pid status=0
+  wait -n -p done_pid "${!pids[@]}" || status=$?
+  report "${pids[$done_pid]}" "$status" || failed+=("${pids[$done_pid]}")
+  unset "pids[$done_pid]"
+}
+echo "== fuzzing ${TARGETS[*]} for ${SECONDS_EACH}s each, $JOBS at a time"
+for target in "${TARGETS[@]}"; do
+  while [ ${#pids[@]} -ge "$JOBS" ]; do finish_any; done
+  run_one "$target" &
+  pids[$!]=$target
+done
+while [ ${#pids[@]} -gt 0 ]; do finish_any; done
+
+echo "fuzz: crash and leak reproducers are kept in $BUILD/artifacts/"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: FAILED: ${failed[*]}" >&2
+  exit 1
+fi
+echo "fuzz: no faults in ${#TARGETS[@]} targets"
