@@ -16,7 +16,8 @@ deb="$(ls "$build"/nimbledesk_*.deb)"
 dpkg-deb --field "$deb" Package Version Depends
 
 echo "== installing $(basename "$deb") with apt"
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$deb" >/dev/null
+# --reinstall: a machine that already has this version must still get this build.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall "$deb" >/dev/null
 for f in /usr/bin/nimbledesk /usr/bin/nimbledesk-doc /usr/share/nimbledesk/nbhelp.chm \
          /usr/share/applications/io.github.nimbledesk.Nimbledesk.desktop; do
   [ -f "$f" ] || { echo "FAIL: the package did not install $f"; exit 1; }

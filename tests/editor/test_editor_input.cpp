@@ -1,5 +1,6 @@
 // The editor's controls as the user drives them: the address box, the time
 // pickers, the keyboard focus, Esc, the password box and the notes' font.
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "app/FormRegistry.h"
 #include "app/core/modDates.h"
@@ -39,21 +40,6 @@ std::unique_ptr<clsItem> newItem(QLatin1String kind = kKindTask)
     item->subject.clear();
     item->ItemTabSelected = 1;
     return item;
-}
-
-std::unique_ptr<clsItem> takeOnly()
-{
-    if (!App().Items || App().Items->count() != 1)
-        return nullptr;
-    return App().Items->Remove(1);
-}
-
-bool activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
 }
 }
 
@@ -98,7 +84,7 @@ private Q_SLOTS:
             pages << QUrl::fromLocalFile(f.fileName()).toString();
         }
         frmEdit* form = frmEdit::OpenItem(newItem(kKindWeb));
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Web"));
         QSignalSpy visits(form->WebBrowser1, &BrowserFrame::navigateComplete);
         auto visited = [&visits](int count) {
@@ -158,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, visited);
         frmEdit* form = frmEdit::OpenItem(newItem(kKindWeb));
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Web"));
         form->webList->setFocus();
         form->webList->lineEdit()->selectAll();
@@ -196,7 +182,7 @@ private Q_SLOTS:
         item->DateStart = at(2024, 3, 5, startHour, 0);
         item->xDuration = static_cast<qint16>(duration);
         frmEdit* form = frmEdit::OpenItem(std::move(item));
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Properties"));
         form->TimeEnd->setFocus();
         QTRY_VERIFY(form->TimeEnd->hasFocus());
@@ -204,7 +190,7 @@ private Q_SLOTS:
         QTest::keyClick(form->TimeEnd, Qt::Key_Down);
         QCOMPARE(form->TimeList->time(), QTime(savedStartHour, 0));
         form->close();
-        std::unique_ptr<clsItem> saved = takeOnly();
+        std::unique_ptr<clsItem> saved = TakeOnlyItem();
         QVERIFY(saved);
         QCOMPARE(saved->DateStart, at(2024, 3, 5, savedStartHour, 0));
         QCOMPARE(saved->xDuration, qint16(savedDuration));
@@ -223,7 +209,7 @@ private Q_SLOTS:
         QFETCH(int, steps);
         QFETCH(QTime, expected);
         frmEdit* form = frmEdit::OpenItem(newItem());
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Properties"));
         // Clicked on their boxes.
         QTest::mouseClick(form->cbHasDate, Qt::LeftButton, {}, QPoint(6, form->cbHasDate->height() / 2));
@@ -236,7 +222,7 @@ private Q_SLOTS:
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(form->TimeList, Qt::Key_Up);
         form->close();
-        std::unique_ptr<clsItem> saved = takeOnly();
+        std::unique_ptr<clsItem> saved = TakeOnlyItem();
         QVERIFY(saved);
         QCOMPARE(DoubleToTime(saved->DateStart), expected);
         QCOMPARE(saved->DateStart, DateToDouble(QDate(2024, 6, 10), expected));
@@ -245,7 +231,7 @@ private Q_SLOTS:
     void newItemIsNamedFirst()
     {
         frmEdit* form = frmEdit::OpenItem(newItem());
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         QTRY_VERIFY(form->SubjectT->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Call Pat"));
         QCOMPARE(form->SubjectT->text(), QStringLiteral("Call Pat"));
@@ -266,7 +252,7 @@ private Q_SLOTS:
         item->subject = QStringLiteral("Bank");
         frmEdit* form = frmEdit::OpenItem(std::move(item));
         QPointer<frmEdit> guard(form);
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Properties"));
         auto* target = form->findChild<QWidget*>(control);
         QVERIFY(target);
@@ -275,7 +261,7 @@ private Q_SLOTS:
         QTest::keyClicks(target, QStringLiteral("x"));
         QTest::keyClick(target, Qt::Key_Escape);
         QTRY_VERIFY(!guard);
-        std::unique_ptr<clsItem> saved = takeOnly();
+        std::unique_ptr<clsItem> saved = TakeOnlyItem();
         QVERIFY(saved);
         QCOMPARE(App().OpenItemWindows, qint16(0));
         if (control == QLatin1String("SubjectT"))
@@ -291,7 +277,7 @@ private Q_SLOTS:
         auto item = newItem(kKindWeb);
         item->WebPassword = QStringLiteral("s3cret!");
         frmEdit* form = frmEdit::OpenItem(std::move(item));
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         form->SelectTab(QStringLiteral("Properties"));
         QVERIFY(form->txtWPassword->isVisible());
         QVERIFY(form->txtWPassword->displayText() != QStringLiteral("s3cret!"));
@@ -305,7 +291,7 @@ private Q_SLOTS:
         // The tooltip still tells how to paste it.
         QVERIFY(form->txtWPassword->toolTip().contains(QStringLiteral("F4")));
         form->close();
-        QCOMPARE(takeOnly()->WebPassword, QStringLiteral("s3cret!"));
+        QCOMPARE(TakeOnlyItem()->WebPassword, QStringLiteral("s3cret!"));
     }
 
     // With no styles the notes of a new item are in the desktop's font, and
@@ -314,7 +300,7 @@ private Q_SLOTS:
     {
         const QFontInfo desktop(QApplication::font());
         frmEdit* form = frmEdit::OpenItem(newItem());
-        QVERIFY(activate(form));
+        QVERIFY(ActivateWindow(form));
         QCOMPARE(form->cmbFont->currentText(), desktop.family());
         QCOMPARE(form->cmbSize->currentText(), QStringLiteral("9"));
         form->RichTextBox1->setFocus();
@@ -322,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(form->cmbFont->currentText(), desktop.family());
         QCOMPARE(form->cmbSize->currentText(), QStringLiteral("9"));
         form->close();
-        std::unique_ptr<clsItem> saved = takeOnly();
+        std::unique_ptr<clsItem> saved = TakeOnlyItem();
         QVERIFY(saved);
         RichTextBox reader;
         reader.setTextRTF(saved->RichString);

@@ -1,4 +1,5 @@
 #include "LocalWebServer.h"
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "app/FormRegistry.h"
 #include "app/core/modApplication.h"
@@ -58,21 +59,6 @@ std::unique_ptr<clsItem> webItem(const QString& home = QString())
     item->priority = QString(kKindWeb);
     item->WebURL = home;
     return item;
-}
-
-std::unique_ptr<clsItem> takeOnly()
-{
-    if (!App().Items || App().Items->count() != 1)
-        return nullptr;
-    return App().Items->Remove(1);
-}
-
-void activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
 // The script's result, waited for.
@@ -256,7 +242,8 @@ private:
     {
         frmEdit* form = frmEdit::OpenItem(std::move(item));
         form->move(20, 20);
-        activate(form);
+        if (!ActivateWindow(form))
+            QTest::qFail("the editor did not become active", __FILE__, __LINE__);
         clickTab(form, QStringLiteral("Web"));
         return form;
     }
@@ -402,7 +389,7 @@ void TestEditorWeb::homePageAdoption()
     QVERIFY(waitFor(form, url));
     QCOMPARE(form->txtWHome->text(), adopted ? url.toString() : home);
     form->close();
-    const auto item = takeOnly();
+    const auto item = TakeOnlyItem();
     QVERIFY(item);
     QCOMPARE(item->WebURL, adopted ? url.toString() : home);
 }
@@ -436,7 +423,7 @@ void TestEditorWeb::storedAddressesRefused()
     auto item = webItem(address);
     item->colURLs->Add(QStringLiteral("Stored"), address);
     frmEdit* form = frmEdit::OpenItem(std::move(item));
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     // Opening the item neither runs nor mails it; a refused address says so.
     QCOMPARE(m_messages->shown.size(), refused ? 1 : 0);
     QVERIFY(opened.isEmpty());
@@ -488,7 +475,7 @@ void TestEditorWeb::setHomeTakesTheVisitedPage()
     QCOMPARE(form->SubjectT->text(), QStringLiteral("My Site"));
 
     form->close();
-    const auto saved = takeOnly();
+    const auto saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->subject, QStringLiteral("My Site"));
     QCOMPARE(saved->WebURL, visited.toString());
@@ -523,7 +510,7 @@ void TestEditorWeb::duplicateReferenceRefused()
     QCOMPARE(form->lstReferences->topLevelItemCount(), 1);
 
     form->close();
-    const auto saved = takeOnly();
+    const auto saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->colURLs->count(), 1);
     QCOMPARE(saved->colURLs->Item(1)->name, QStringLiteral("First"));
@@ -537,7 +524,7 @@ void TestEditorWeb::referencesSortOnceAndAppend()
     item->colURLs->Add(QStringLiteral("Bravo"), QStringLiteral("http://alpha.invalid/"));
     item->colURLs->Add(QStringLiteral("Charlie"), QStringLiteral("http://mike.invalid/"));
     frmEdit* form = frmEdit::OpenItem(std::move(item));
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     clickTab(form, QStringLiteral("References"));
     QHeaderView* header = form->lstReferences->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -571,7 +558,7 @@ void TestEditorWeb::referencesSortOnceAndAppend()
     QVERIFY(waitFor(form, visited));
 
     form->close();
-    const auto saved = takeOnly();
+    const auto saved = TakeOnlyItem();
     QVERIFY(saved);
     QStringList names;
     for (int i = 1; i <= saved->colURLs->count(); ++i)
@@ -633,7 +620,7 @@ void TestEditorWeb::clipboardOnThePage()
 
     QApplication::clipboard()->setText(QStringLiteral("pasted words"));
     // The offscreen platform leaves the window inactive after a popup menu.
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->WebBrowser1->setFocus();
     QTRY_VERIFY(inPage(form));
     js(form, QStringLiteral("document.getElementById('u').focus()"));
@@ -772,7 +759,7 @@ void TestEditorWeb::emailAddressPastedWithF9()
     contact->ContactEmailWork = QStringLiteral("amy+news@work.example");
     App().Items->Add(std::move(contact));
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     clickTab(form, QStringLiteral("Addresses"));
     doubleClickRow(form->ListView1, QStringLiteral("Amy (work)"));
     QCOMPARE(form->SelectedTabKey(), QStringLiteral("Web"));
@@ -856,7 +843,7 @@ void TestEditorWeb::addressBookRows()
         [](clsItem& r) { r.ContactEmailHome = QStringLiteral("all@home.example"); });
 
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     clickTab(form, pageKey);
     clickFolder(form, folder);
     QCOMPARE(rows(form->ListView1), expected);
@@ -874,7 +861,7 @@ void TestEditorWeb::contactsDialAndReturn()
     contact->ContactPhoneCell = QStringLiteral("555-0101");
     App().Items->Add(std::move(contact));
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     clickTab(form, QStringLiteral("References"));
     clickTab(form, QStringLiteral("Contacts"));
     doubleClickRow(form->ListView1, QStringLiteral("Amy (cell)"));
@@ -916,7 +903,7 @@ void TestEditorWeb::phoneLabels()
     QStringList dialled;
     editorHost().Dialer = [&dialled](const QString& number) { dialled << number; };
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     auto* link = form->findChild<QLabel*>(label);
     auto* edit = form->findChild<QLineEdit*>(box);
     QVERIFY(link && edit);
@@ -941,7 +928,7 @@ void TestEditorWeb::emailLabels()
         return succeed;
     });
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->SubjectT->setText(QStringLiteral("Q&A ?cc=boss@example.org"));
     form->txtConEmailWork->setText(QStringLiteral("pat&co@work.example"));
     QTest::mouseClick(form->findChild<QLabel*>(QStringLiteral("lblEmailWork")), Qt::LeftButton);
@@ -1021,7 +1008,7 @@ void TestEditorWeb::newItemFromTheToolbar()
     QList<int> codes;
     editorHost().DoNewItem = [&codes](int code) { codes << code; };
     frmEdit* form = frmEdit::OpenItem(webItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     auto* button = qobject_cast<QToolButton*>(
         form->Toolbar1->widgetForAction(form->Buttons.value(QStringLiteral("New"))));
     QVERIFY(button);
@@ -1091,7 +1078,7 @@ void TestEditorWeb::showForLooking()
     item->colURLs->Add(QStringLiteral("Branches"), m_server.url(QStringLiteral("/p2")).toString());
     frmEdit* form = frmEdit::OpenItem(std::move(item));
     form->move(40, 30);
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     clickTab(form, pageKey);
     if (pageKey == QLatin1String("Web")) {
         QVERIFY(waitFor(form, m_server.url(QStringLiteral("/look"))));

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "app/FormRegistry.h"
 #include "app/core/modApplication.h"
@@ -164,22 +165,6 @@ void typeText(QWidget* w, const QString& text)
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
-
-// The one item the collection holds, taken out.
-std::unique_ptr<clsItem> takeOnly()
-{
-    if (App().Items->count() != 1)
-        return nullptr;
-    return App().Items->Remove(1);
-}
-
-void activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
 }
 
 class TestFrmEdit : public QObject
@@ -293,7 +278,7 @@ void TestFrmEdit::openAndSaveKeepsTheItem()
     form->show();
     form->close();
 
-    std::unique_ptr<clsItem> after = takeOnly();
+    std::unique_ptr<clsItem> after = TakeOnlyItem();
     QVERIFY(after);
     const QStringList diff = differences(*before, *after);
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QStringLiteral("\n"))));
@@ -306,14 +291,14 @@ void TestFrmEdit::minimisedWindow()
     frmEdit* form = frmEdit::OpenItem(fullItem());
     form->showMinimized();
     form->close();
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->windowState, qint16(1));
     form = frmEdit::OpenItem(std::move(saved));
     QVERIFY(!form->isMinimized());
     QVERIFY(!form->isMaximized());
     form->close();
-    QCOMPARE(takeOnly()->windowState, qint16(0));
+    QCOMPARE(TakeOnlyItem()->windowState, qint16(0));
 }
 
 void TestFrmEdit::savedItemGetsDateAndAlarm_data()
@@ -355,11 +340,11 @@ void TestFrmEdit::savedItemGetsDateAndAlarm()
     auto item = fullItem();
     const double stored = item->ItemDate;
     frmEdit* form = frmEdit::OpenItem(std::move(item));
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     Clock::setNow(QDateTime(QDate(2024, 6, 10), QTime(9, 20, 0)));
     step(form);
     form->close();
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->ItemDate, stamped ? Clock::nowDouble() : stored);
     if (saved->hasTime == 1)
@@ -372,7 +357,7 @@ void TestFrmEdit::unstorableCharactersAskFirst()
 {
     App().Running = true;
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     QPointer<frmEdit> guard(form);
     form->SubjectT->setFocus();
     form->SubjectT->selectAll();
@@ -404,7 +389,7 @@ void TestFrmEdit::unstorableCharactersAskFirst()
     QVERIFY(!m_messages->shown[1].prompt.contains(QString::fromUtf8("\xd0\x9f")));
     QVERIFY(m_messages->shown[1].prompt.contains(QString::fromUtf8("\xc5\x81")));
     QTRY_VERIFY(!guard);
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->subject, QString::fromUtf8("Pri caf\xc3\xa9 \xe2\x82\xac"));
     App().Running = false;
@@ -416,7 +401,7 @@ void TestFrmEdit::notesKeepEveryCharacter()
 {
     App().Running = true;
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     QTest::mouseClick(form->TabStrip1, Qt::LeftButton, {}, form->TabStrip1->tabRect(1).center());
     form->RichTextBox1->setFocus();
     form->RichTextBox1->moveCursor(QTextCursor::End);
@@ -434,7 +419,7 @@ void TestFrmEdit::notesKeepEveryCharacter()
     QVERIFY(SaveDocument(path));
     ResetDocument();
     QCOMPARE(LoadDocument(path), 1);
-    std::unique_ptr<clsItem> loaded = takeOnly();
+    std::unique_ptr<clsItem> loaded = TakeOnlyItem();
     QVERIFY(loaded);
     QVERIFY2(loaded->NotesPlainText().contains(text), qPrintable(loaded->NotesPlainText()));
     form = frmEdit::OpenItem(std::move(loaded));
@@ -545,7 +530,7 @@ void TestFrmEdit::endDateAndTime()
     frmEdit* form = frmEdit::OpenItem(std::move(item));
     edit(form);
     form->close();
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->DateStart, savedStart);
     QCOMPARE(int(saved->xDuration), savedDuration);
@@ -621,7 +606,7 @@ void TestFrmEdit::sharedItem()
     QVERIFY(m_messages->shown.isEmpty());
 
     form->close();
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->xReminder, QStringLiteral("No Warning"));
     QCOMPARE(int(saved->ItemShared), state);
@@ -683,14 +668,14 @@ void TestFrmEdit::deleteAsksFirst()
 void TestFrmEdit::enterInSubjectCloses()
 {
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     QPointer<frmEdit> guard(form);
     form->SubjectT->setFocus();
     form->SubjectT->selectAll();
     QTest::keyClicks(form->SubjectT, QStringLiteral("Renamed"));
     QTest::keyClick(form->SubjectT, Qt::Key_Return);
     QTRY_VERIFY(!guard);
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->subject, QStringLiteral("Renamed"));
 }
@@ -731,7 +716,7 @@ void TestFrmEdit::emptyNotesTakeTheDefaultStyle()
     QCOMPARE(f.fontFamilies().toStringList().value(0), form->RichTextBox1->font().family());
     QCOMPARE(f.foreground().color(), QColor(Qt::black));
     form->close();
-    takeOnly();
+    TakeOnlyItem();
 
     // The first style gives font, size, colour and the background.
     auto style = std::make_unique<clsStyle>();
@@ -751,7 +736,7 @@ void TestFrmEdit::emptyNotesTakeTheDefaultStyle()
     QCOMPARE(form->cmbStyles->itemText(1), QStringLiteral("Memo"));
     QTest::keyClicks(form->RichTextBox1, QStringLiteral("typed"));
     form->close();
-    std::unique_ptr<clsItem> saved = takeOnly();
+    std::unique_ptr<clsItem> saved = TakeOnlyItem();
     QVERIFY(saved);
     QCOMPARE(saved->RichBackground, RgbColour(255, 255, 224));
     RichTextBox reader;
@@ -777,7 +762,7 @@ void TestFrmEdit::folderCombo()
                           QStringLiteral("Projects"), QStringLiteral("Work"), QStringLiteral("archive") }));
     QCOMPARE(form->imcFolders->currentText(), QStringLiteral("All Folders"));
     form->close();
-    QCOMPARE(takeOnly()->Project, QStringLiteral("All Folders"));
+    QCOMPARE(TakeOnlyItem()->Project, QStringLiteral("All Folders"));
 }
 
 void TestFrmEdit::cascadingAndCounting()
@@ -817,7 +802,7 @@ void TestFrmEdit::caption()
 void TestFrmEdit::stateInUpperCase()
 {
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->SelectTab(QStringLiteral("Properties"));
     form->txtConState->setFocus();
     form->txtConState->setText(QStringLiteral("ca"));
@@ -825,13 +810,13 @@ void TestFrmEdit::stateInUpperCase()
     QCOMPARE(form->txtConState->text(), QStringLiteral("CA"));
     form->txtConState->setText(QStringLiteral("wa"));
     form->close();
-    QCOMPARE(takeOnly()->ContactState, QStringLiteral("WA"));
+    QCOMPARE(TakeOnlyItem()->ContactState, QStringLiteral("WA"));
 }
 
 void TestFrmEdit::editMenusFollowFocusAndPage()
 {
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->SelectTab(QStringLiteral("Notes"));
     auto on = [form](const char* name) { return form->Menu.value(QLatin1String(name))->isEnabled(); };
 
@@ -925,7 +910,7 @@ void TestFrmEdit::helpTopics()
     QString topic;
     editorHost().DoHelp = [&topic](const QString& t) { topic = t; };
     frmEdit* form = frmEdit::OpenItem(fullItem());
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->SelectTab(QStringLiteral("Properties"));
     form->TimeList->setFocus();
     QTRY_VERIFY(form->TimeList->hasFocus() || form->TimeList->isAncestorOf(QApplication::focusWidget()));
@@ -963,7 +948,7 @@ void TestFrmEdit::showForLooking()
     item->ItemTabSelected = page == QLatin1String("Notes") ? 2 : 1;
     frmEdit* form = frmEdit::OpenItem(std::move(item));
     form->move(40, 30);
-    activate(form);
+    QVERIFY(ActivateWindow(form));
     form->SubjectT->setFocus();
     QTest::qWait(qEnvironmentVariableIntValue("ND_EDITOR_LOOK_SECONDS") * 1000);
 }

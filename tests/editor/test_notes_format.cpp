@@ -1,5 +1,6 @@
 // The notes' formatting commands, find, files, spelling and text styles,
 // driven through the editor's menus, boxes and dialogs.
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "app/FormRegistry.h"
 #include "app/core/modDates.h"
@@ -52,21 +53,6 @@ std::unique_ptr<clsItem> notesItem(const QString& rtf)
     return item;
 }
 
-std::unique_ptr<clsItem> takeOnly()
-{
-    if (!App().Items || App().Items->count() != 1)
-        return nullptr;
-    return App().Items->Remove(1);
-}
-
-bool activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
 void select(frmEdit* form, int start, int end)
 {
     QTextCursor c(form->RichTextBox1->document());
@@ -102,7 +88,7 @@ bool choose(QMenu* menu, const QString& entry)
 // platform; a desktop gives the activation back by itself.
 bool backToNotes(frmEdit* form)
 {
-    if (!activate(form))
+    if (!ActivateWindow(form))
         return false;
     return QTest::qWaitFor([form] { return form->RichTextBox1->hasFocus(); });
 }
@@ -171,7 +157,7 @@ private Q_SLOTS:
     frmEdit* open(const QString& rtf)
     {
         frmEdit* form = frmEdit::OpenItem(notesItem(rtf));
-        if (!activate(form))
+        if (!ActivateWindow(form))
             return nullptr;
         form->RichTextBox1->setFocus();
         if (!QTest::qWaitFor([form] { return form->RichTextBox1->hasFocus(); }))
@@ -261,7 +247,7 @@ private Q_SLOTS:
         // What is shown is what is stored.
         form->close();
         RichTextBox reader;
-        reader.setTextRTF(takeOnly()->RichString);
+        reader.setTextRTF(TakeOnlyItem()->RichString);
         QTextCursor c(reader.document());
         c.setPosition(1);
         c.setPosition(4, QTextCursor::KeepAnchor);
@@ -318,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(form->Buttons.value(QStringLiteral("Hanging"))->isChecked(), hanging > 0);
         form->close();
         RichTextBox reader;
-        reader.setTextRTF(takeOnly()->RichString);
+        reader.setTextRTF(TakeOnlyItem()->RichString);
         QTextCursor all(reader.document());
         all.select(QTextCursor::Document);
         check(all);
@@ -349,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(form->Buttons.value(QStringLiteral("Center"))->isChecked());
         form->close();
         RichTextBox reader;
-        reader.setTextRTF(takeOnly()->RichString);
+        reader.setTextRTF(TakeOnlyItem()->RichString);
         QTextCursor all(reader.document());
         all.select(QTextCursor::Document);
         QCOMPARE(NotesFormat::bullet(all), std::optional<bool>(true));
@@ -433,7 +419,7 @@ private Q_SLOTS:
         });
         QVERIFY(format(form, "mnuStyleBackground"));
         form->close();
-        std::unique_ptr<clsItem> saved = takeOnly();
+        std::unique_ptr<clsItem> saved = TakeOnlyItem();
         QCOMPARE(saved->RichBackground, RgbColour(255, 255, 200));
         RichTextBox reader;
         reader.setTextRTF(saved->RichString);
@@ -819,7 +805,7 @@ private Q_SLOTS:
 
         // Empty notes of a new window now take the new first style.
         form->close();
-        takeOnly();
+        TakeOnlyItem();
         frmEdit* fresh = open(QString());
         QVERIFY(fresh);
         QCOMPARE(fresh->RichTextBox1->BackColor(), RgbColour(250, 250, 250));
