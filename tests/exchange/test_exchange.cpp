@@ -201,6 +201,19 @@ private Q_SLOTS:
             << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nNOTE:a, b \\ c\r\nADR;HOME:;;1 Main St, Apt 2;Town;;;\r\nEND:VCARD\r\n");
         QTest::newRow("garbled VERSION line")
             << QByteArray("BEGIN:VCARD\r\nVERSTABLE;CHARSET=UTF-8:;;x\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Erste=0D=0A=\r\nZweite\r\nEND:VCARD\r\n");
+        QTest::newRow("END line with a charset")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nEND;CHARSET=UTF-8:VCARD\r\nNOTE:n\r\nEND:VCARD\r\n");
+        // Cards the fuzzer changed by a write and read: a VERSION line with
+        // parameters, a quoted ':' in a type, a control character in a
+        // parameter or after the group's dot, half a surrogate pair from UTF-7.
+        const QDir found(qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/vcard-roundtrip"));
+        const QStringList files = found.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile file(found.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(name)) << file.readAll();
+        }
     }
     void writtenCardsReadBack()
     {
@@ -212,9 +225,20 @@ private Q_SLOTS:
         QVERIFY2(pim::ParseVCards(pim::WriteVCard(cards[0]), &again, &error), qPrintable(error));
         QCOMPARE(again.size(), size_t(1));
         QCOMPARE(again[0].properties.size(), cards[0].properties.size());
+        // The writer drops carriage returns from values, and only those.
+        const auto withoutCr = [](QStringList parts) {
+            for (QString& part : parts)
+                part.remove(QLatin1Char('\r'));
+            return parts;
+        };
         for (size_t i = 0; i < cards[0].properties.size(); ++i) {
-            QCOMPARE(again[0].properties[i].name, cards[0].properties[i].name);
-            QCOMPARE(again[0].properties[i].components(), cards[0].properties[i].components());
+            const pim::VCardProperty& was = cards[0].properties[i];
+            const pim::VCardProperty& now = again[0].properties[i];
+            QCOMPARE(now.group, was.group);
+            QCOMPARE(now.name, was.name);
+            QCOMPARE(now.types, was.types);
+            QCOMPARE(now.binary, was.binary);
+            QCOMPARE(withoutCr(now.components()), withoutCr(was.components()));
         }
     }
 

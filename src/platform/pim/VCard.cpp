@@ -67,8 +67,18 @@ QString decodeBytes(const QByteArray& bytes, const QString& charset)
 {
     if (!charset.isEmpty() && charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
         QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(bytes);
+        if (decoder.isValid()) {
+            // Some charsets (UTF-7) can spell half a surrogate pair, which no
+            // written file could hold: it reads as the replacement character.
+            QString text = decoder.decode(bytes);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    text[i] = QChar::ReplacementCharacter;
+            }
+            return text;
+        }
         return QString::fromLatin1(bytes);
     }
     return QString::fromUtf8(bytes);
@@ -164,7 +174,7 @@ bool parseLine(const QByteArray& line, bool v21, VCardProperty* p)
     const qsizetype dot = name.lastIndexOf('.');
     if (dot >= 0) {
         p->group = QString::fromUtf8(name.left(dot));
-        name = name.mid(dot + 1);
+        name = name.mid(dot + 1).trimmed();
     }
     if (name.isEmpty())
         return false;
@@ -211,13 +221,26 @@ bool parseLine(const QByteArray& line, bool v21, VCardProperty* p)
     return true;
 }
 
+// A line that frames a card or gives its version, told by its name and
+// value as read: parameters or an encoding do not hide it, since the writer
+// drops those.
+bool frameLine(const QByteArray& line, const char* name, QString* value)
+{
+    VCardProperty p;
+    if (!parseLine(line, false, &p) || !p.group.isEmpty() || p.name != QLatin1String(name))
+        return false;
+    *value = p.text().trimmed();
+    return true;
+}
 bool isBegin(const QByteArray& line)
 {
-    return line.trimmed().toUpper() == "BEGIN:VCARD";
+    QString value;
+    return frameLine(line, "BEGIN", &value) && value.compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
 }
 bool isEnd(const QByteArray& line)
 {
-    return line.trimmed().toUpper() == "END:VCARD";
+    QString value;
+    return frameLine(line, "END", &value) && value.compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -302,8 +325,8 @@ bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* err
         }
         if (line.trimmed().isEmpty())
             continue;
-        if (line.trimmed().toUpper().startsWith("VERSION:")) {
-            card.version = QString::fromUtf8(line.trimmed().mid(8)).trimmed();
+        if (QString version; frameLine(line, "VERSION", &version)) {
+            card.version = version;
             continue;
         }
         VCardProperty p;
@@ -384,15 +407,23 @@ QByteArray WriteVCard(const VCard& card)
         if (!p.group.isEmpty())
             line += p.group + QLatin1Char('.');
         line += p.name;
-        if (!p.types.isEmpty())
-            line += QStringLiteral(";TYPE=") + p.types.join(QLatin1Char(','));
+        if (!p.types.isEmpty()) {
+            QStringList types = p.types;
+            // A ':' or ';' read from a quoted value would end the parameter.
+            for (QString& t : types) {
+                if (t.contains(QLatin1Char(':')) || t.contains(QLatin1Char(';')))
+                    t = QLatin1Char('"') + t + QLatin1Char('"');
+            }
+            line += QStringLiteral(";TYPE=") + types.join(QLatin1Char(','));
+        }
         for (const QString& param : p.otherParams)
             line += QLatin1Char(';') + param;
-        line += QLatin1Char(':') + p.value;
-        // A line break inside a value would end the content line.
-        line.remove(QLatin1Char('\r'));
-        line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        out += FoldLine(line);
+        // A line break inside a value would end the content line. The name and
+        // parameters hold none (lines are split at them) and stay as read.
+        QString value = p.value;
+        value.remove(QLatin1Char('\r'));
+        value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        out += FoldLine(line + QLatin1Char(':') + value);
     }
     out += "END:VCARD\r\n";
     return out;
