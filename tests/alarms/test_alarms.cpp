@@ -56,26 +56,6 @@ clsItem* findItem(const QString& key)
     return i > 0 ? App().Items->Item(i) : nullptr;
 }
 
-QList<frmAlarm*> alarms()
-{
-    QList<frmAlarm*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* a = qobject_cast<frmAlarm*>(w); a && a->isVisible())
-            out << a;
-    }
-    return out;
-}
-
-QList<frmEdit*> editors()
-{
-    QList<frmEdit*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* e = qobject_cast<frmEdit*>(w); e && e->isVisible())
-            out << e;
-    }
-    return out;
-}
-
 // Lets the real tmrAlarms fire exactly once.
 bool tick(frmMain& w)
 {
@@ -136,9 +116,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (frmEdit* e : editors())
+        for (frmEdit* e : VisibleWindows<frmEdit>())
             e->close();
-        for (frmAlarm* a : alarms())
+        for (frmAlarm* a : VisibleWindows<frmAlarm>())
             a->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete CurrentHelpWindow();
@@ -207,7 +187,7 @@ private Q_SLOTS:
 
         QVERIFY(tick(w));
         QVERIFY(tick(w));
-        const QList<frmAlarm*> open = ::alarms();
+        const QList<frmAlarm*> open = VisibleWindows<frmAlarm>();
         QCOMPARE(open.size(), alarms ? 1 : 0);
         QCOMPARE(App().OpenItemWindows, qint16(alarms ? 1 : 0));
         QCOMPARE(findItem(key) == nullptr, alarms);
@@ -236,12 +216,12 @@ private Q_SLOTS:
         const QString key = item->ItemKey;
         Clock::setNow(kNow.addSecs(-1));
         QVERIFY(tick(w));
-        QVERIFY(alarms().isEmpty());
+        QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
 
         Clock::setNow(kNow);
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
-        frmAlarm* a = alarms().first();
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        frmAlarm* a = VisibleWindows<frmAlarm>().first();
         QVERIFY(a->WarnMode());
         QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Warn Me"));
         QCOMPARE(a->SnoozeButton->toolTip(), QStringLiteral("Warn me again before time due"));
@@ -268,11 +248,11 @@ private Q_SLOTS:
 
         Clock::setNow(due.addSecs(-1));
         QVERIFY(tick(w));
-        QVERIFY(alarms().isEmpty());
+        QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
         Clock::setNow(due);
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
-        a = alarms().first();
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        a = VisibleWindows<frmAlarm>().first();
         QVERIFY(!a->WarnMode());
         QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Snooze"));
         QVERIFY(a->SnoozeList->isVisible());
@@ -299,8 +279,8 @@ private Q_SLOTS:
         frmMain& w = *m_main;
         addTimed(QStringLiteral("train"), kNow.addSecs(300), QStringLiteral("5 Minutes"));
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
-        frmAlarm* a = alarms().first();
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        frmAlarm* a = VisibleWindows<frmAlarm>().first();
         QCOMPARE(a->SnoozeButton->text(), QStringLiteral("Warn Me"));
         Clock::advance(300);
         QTRY_COMPARE(a->SnoozeButton->text(), QStringLiteral("Snooze"));
@@ -364,8 +344,8 @@ private Q_SLOTS:
         item->NextAlarm = at(kNow);
         const QString key = item->ItemKey;
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
-        frmAlarm* a = alarms().first();
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        frmAlarm* a = VisibleWindows<frmAlarm>().first();
         QCOMPARE(a->DoneButton->text(), repeat == QLatin1String("No Repeat") ? QStringLiteral("Done") : QStringLiteral("Repeat"));
         if (!choice.isEmpty())
             QVERIFY(choose(a->WarnMode() ? a->WarningList : a->SnoozeList, choice));
@@ -393,8 +373,8 @@ private Q_SLOTS:
             QCOMPARE(back->NextAlarm, at(kNow.addSecs(nextOffset)));
         }
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), comesBack ? 1 : 0);
-        for (frmAlarm* again : alarms())
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), comesBack ? 1 : 0);
+        for (frmAlarm* again : VisibleWindows<frmAlarm>())
             again->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -420,19 +400,19 @@ private Q_SLOTS:
         clsItem* item = addTimed(QStringLiteral("dentist"), kNow.addSecs(-60), QStringLiteral("10 Minutes"));
         const QString key = item->ItemKey;
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
-        QPointer<frmAlarm> gone(alarms().first());
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        QPointer<frmAlarm> gone(VisibleWindows<frmAlarm>().first());
         QTest::mouseClick(gone->Edit, Qt::LeftButton);
         QVERIFY(gone);
         QTRY_VERIFY(!gone);
-        QCOMPARE(editors().size(), 1);
-        QCOMPARE(editors().first()->SubjectT->text(), QStringLiteral("dentist"));
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
+        QCOMPARE(VisibleWindows<frmEdit>().first()->SubjectT->text(), QStringLiteral("dentist"));
         QVERIFY(!findItem(key));
         QCOMPARE(App().OpenItemWindows, qint16(1));
         // Nothing alarms for an item the editor holds.
         QVERIFY(tick(w));
-        QVERIFY(alarms().isEmpty());
-        editors().first()->close();
+        QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
+        VisibleWindows<frmEdit>().first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(findItem(key));
         QCOMPARE(App().OpenItemWindows, qint16(0));
@@ -453,13 +433,13 @@ private Q_SLOTS:
         frmMain& w = *m_main;
         addTimed(QStringLiteral("call home"), kNow, QStringLiteral("When Due"));
         QVERIFY(tick(w));
-        frmAlarm* a = alarms().value(0);
+        frmAlarm* a = VisibleWindows<frmAlarm>().value(0);
         QVERIFY(a);
         QTest::mouseClick(a->cmdHelp, Qt::LeftButton);
         QVERIFY(CurrentHelpWindow());
         QTRY_COMPARE(CurrentHelpWindow()->browser()->source().path(), QStringLiteral("/alarms.htm"));
         QCoreApplication::processEvents();
-        QCOMPARE(alarms().size(), 1);
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
         QVERIFY(a->item());
 #endif
     }
@@ -471,7 +451,7 @@ private Q_SLOTS:
         addTimed(QStringLiteral("second"), kNow, QStringLiteral("When Due"));
         addTimed(QStringLiteral("later"), kNow.addSecs(3600), QStringLiteral("When Due"));
         QVERIFY(tick(w));
-        const QList<frmAlarm*> open = alarms();
+        const QList<frmAlarm*> open = VisibleWindows<frmAlarm>();
         QCOMPARE(open.size(), 2);
         QStringList subjects { open[0]->lblSubject->text(), open[1]->lblSubject->text() };
         subjects.sort();
@@ -490,17 +470,17 @@ private Q_SLOTS:
             addTimed(QStringLiteral("overdue %1").arg(i), kNow.addDays(-2), QStringLiteral("When Due"));
         int posted = 0;
         QVERIFY(tick(w));
-        const int first = alarms().size();
+        const int first = VisibleWindows<frmAlarm>().size();
         QVERIFY(first > 0);
         QVERIFY(first < 40);
         // Input that arrives meanwhile is handled before the rest open.
-        QTimer::singleShot(0, &w, [&posted] { posted = alarms().size(); });
-        QTRY_COMPARE(alarms().size(), 40);
+        QTimer::singleShot(0, &w, [&posted] { posted = VisibleWindows<frmAlarm>().size(); });
+        QTRY_COMPARE(VisibleWindows<frmAlarm>().size(), 40);
         QVERIFY(posted < 40);
         QCOMPARE(App().Items->count(), 0);
         QCOMPARE(App().OpenItemWindows, qint16(40));
         // Earlier days show their long date.
-        frmAlarm* a = alarms().first();
+        frmAlarm* a = VisibleWindows<frmAlarm>().first();
         QCOMPARE(a->frmAlarmFrame->title(), QStringLiteral("Was due..."));
         QCOMPARE(a->lblAlarm->text(),
             FormatLongDate(at(kNow.addDays(-2))) + QStringLiteral(", at ") + FormatMediumTime(at(kNow)));
@@ -516,25 +496,25 @@ private Q_SLOTS:
             // The timer keeps firing inside the box's own event loop.
             w.tmrAlarms->start(20);
             QTest::qWait(200);
-            seenDuringBox = alarms().size();
+            seenDuringBox = VisibleWindows<frmAlarm>().size();
             return int(vbOK);
         });
         ShowMessage(QStringLiteral("busy"), vbOKOnly, QStringLiteral("Note"));
         SetMessageHandler({});
         QCOMPARE(seenDuringBox, 0);
-        QTRY_COMPARE(alarms().size(), 1);
+        QTRY_COMPARE(VisibleWindows<frmAlarm>().size(), 1);
         w.tmrAlarms->stop();
 
         // Not before start-up has finished either.
-        for (frmAlarm* a : alarms())
+        for (frmAlarm* a : VisibleWindows<frmAlarm>())
             a->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App().Running = false;
         QVERIFY(tick(w));
-        QVERIFY(alarms().isEmpty());
+        QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
         App().Running = true;
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
     }
 
     void beepsOnOpenAndEveryThirtySeconds()
@@ -542,7 +522,7 @@ private Q_SLOTS:
         frmMain& w = *m_main;
         addTimed(QStringLiteral("tea"), kNow, QStringLiteral("When Due"));
         QVERIFY(tick(w));
-        frmAlarm* a = alarms().value(0);
+        frmAlarm* a = VisibleWindows<frmAlarm>().value(0);
         QVERIFY(a);
         QCOMPARE(m_rings, 1);
         QCOMPARE(a->Timer3->interval(), 30000);
@@ -586,7 +566,7 @@ private Q_SLOTS:
         w.TextFilter->setFocus();
         addTimed(QStringLiteral("typing interrupted"), kNow, QStringLiteral("When Due"));
         QVERIFY(tick(w));
-        frmAlarm* a = alarms().value(0);
+        frmAlarm* a = VisibleWindows<frmAlarm>().value(0);
         QVERIFY(a);
         QCoreApplication::processEvents();
         QVERIFY(a->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -621,8 +601,11 @@ private Q_SLOTS:
         const QString path = m_home->path() + QStringLiteral("/auto.nbx");
         App().DocumentPath = path;
         int saves = 0;
-        frmMain::documentIO().save = [&saves](const QString& p) {
+        // The first save stops the timer: one save is what is checked, and a
+        // fast timer must not run past it before the check looks.
+        frmMain::documentIO().save = [&saves, &w](const QString& p) {
             ++saves;
+            w.TimerSave->stop();
             return SaveDocument(p);
         };
         addTimed(QStringLiteral("a earlier"), kNow.addSecs(-7200), QStringLiteral("No Warning"));
@@ -630,7 +613,7 @@ private Q_SLOTS:
         addTimed(QStringLiteral("c later"), kNow.addSecs(7200), QStringLiteral("No Warning"));
         const QString heldKey = held->ItemKey;
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
         QCOMPARE(App().Items->count(), 2);
         w.TimerSave->start(5);
         QTRY_COMPARE(saves, 1);
@@ -674,9 +657,9 @@ private Q_SLOTS:
         const QString key = item->ItemKey;
         const double due = item->DateStart;
         QVERIFY(tick(w));
-        QCOMPARE(alarms().size(), 1);
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
         // A choice made but not confirmed by a button changes nothing.
-        QVERIFY(choose(alarms().first()->SnoozeList, QStringLiteral("for 60 minutes")));
+        QVERIFY(choose(VisibleWindows<frmAlarm>().first()->SnoozeList, QStringLiteral("for 60 minutes")));
 
         QString savedKeys;
         frmMain::documentIO().save = [&savedKeys](const QString&) {
@@ -688,12 +671,12 @@ private Q_SLOTS:
             frmMain::OverrideTrayAvailable(1);
             w.close();
             frmMain::OverrideTrayAvailable(-1);
-            QVERIFY(alarms().isEmpty());
+            QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
             QVERIFY(findItem(key));
             QCOMPARE(findItem(key)->NextAlarm, due);
             // Already due: it alarms again at the next tick.
             QVERIFY(tick(w));
-            QCOMPARE(alarms().size(), 1);
+            QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
         } else if (how == QLatin1String("backup")) {
             const QString path = m_home->path() + QStringLiteral("/backup.nbx");
             QVERIFY(SaveDocument(path));
@@ -703,7 +686,7 @@ private Q_SLOTS:
             // the routine still guards itself.
             QVERIFY(!w.mnuFileOpenBackup->isEnabled());
             w.mnuFileOpenBackup_Click();
-            QVERIFY(alarms().isEmpty());
+            QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
             QCOMPARE(App().OpenItemWindows, qint16(0));
             QVERIFY(App().HeldItems.empty());
             // The backup (saved with the held item in it) alone is the
@@ -718,7 +701,7 @@ private Q_SLOTS:
             w.mnuFile->setActiveAction(w.mnuFileExit);
             QTest::keyClick(w.mnuFile, Qt::Key_Return);
             QTRY_VERIFY(w.Exiting());
-            QVERIFY(alarms().isEmpty());
+            QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
             QVERIFY(savedKeys.contains(key));
             QCOMPARE(findItem(key)->NextAlarm, due);
         }

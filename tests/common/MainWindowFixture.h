@@ -32,6 +32,26 @@ inline std::unique_ptr<frmMain> OpenTestMainWindow(const QDateTime& now, bool sh
     return main;
 }
 
+// The program's visible top-level windows of one kind (editors, alarms).
+template <typename T> QList<T*> VisibleWindows()
+{
+    QList<T*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            out << t;
+    }
+    return out;
+}
+
+// Closes every visible window of one kind, as its close box does, and lets
+// the windows go.
+template <typename T> void CloseWindows()
+{
+    for (T* t : VisibleWindows<T>())
+        t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A menu entry chosen as a user does: the menu opened, the entry reached, Return.
 inline void chooseMenuEntry(QMenu* menu, const char* entryName)
 {

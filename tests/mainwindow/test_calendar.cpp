@@ -56,24 +56,6 @@ const clsItem* itemByKey(const QString& key)
     return i > 0 ? App().Items->Item(i) : nullptr;
 }
 
-QList<frmEdit*> editors()
-{
-    QList<frmEdit*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* e = qobject_cast<frmEdit*>(w))
-            out << e;
-    }
-    return out;
-}
-
-void closeEditors()
-{
-    for (frmEdit* e : editors()) {
-        e->close();
-        delete e;
-    }
-}
-
 } // namespace
 
 class TestCalendar : public QObject
@@ -88,7 +70,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        closeEditors();
+        CloseWindows<frmEdit>();
         m_main.reset();
         m_messages.reset();
         m_data.reset();
@@ -291,7 +273,7 @@ private Q_SLOTS:
         } else if (gesture == QLatin1String("double")) {
             // The second release of a double-click ends no drag.
             doubleClick(other);
-            closeEditors();
+            CloseWindows<frmEdit>();
             QTest::mouseRelease(w.Calendar, Qt::LeftButton, {}, other);
         } else if (gesture == QLatin1String("outside")) {
             QTest::mousePress(w.Calendar, Qt::LeftButton, {}, line);
@@ -312,13 +294,13 @@ private Q_SLOTS:
         addItem(QStringLiteral("Haircut"), QDateTime(QDate(2024, 5, 10), QTime(16, 0)), true);
         showCalendar();
         doubleClick(linePoint(QDate(2024, 5, 10), 1));
-        const QList<frmEdit*> open = editors();
+        const QList<frmEdit*> open = VisibleWindows<frmEdit>();
         QCOMPARE(open.size(), 1);
         QCOMPARE(open[0]->SubjectT->text(), QStringLiteral("Haircut"));
         // The editor holds the item now.
         QCOMPARE(App().Items->count(), 1);
         QCOMPARE(App().Items->FindByKey(QStringLiteral("Haircut")), -1);
-        closeEditors();
+        CloseWindows<frmEdit>();
         QVERIFY(itemByKey(QStringLiteral("Haircut")));
     }
 
@@ -329,7 +311,7 @@ private Q_SLOTS:
         addItem(QStringLiteral("Dentist"), QDateTime(QDate(2024, 5, 10), QTime(15, 5)), true);
         showCalendar();
         doubleClick(linePoint(QDate(2024, 5, 23), 1));
-        const QList<frmEdit*> open = editors();
+        const QList<frmEdit*> open = VisibleWindows<frmEdit>();
         QCOMPARE(open.size(), 1);
         QCOMPARE(open[0]->SubjectT->text(), QString());
         QCOMPARE(open[0]->imcPriorities->currentText().contains(QLatin1String("Information")), true);
@@ -337,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(open[0]->DateList->date(), QDate(2024, 5, 23));
         QCOMPARE(App().Items->count(), 1);
         QTest::keyClicks(open[0]->SubjectT, QStringLiteral("Party"));
-        closeEditors();
+        CloseWindows<frmEdit>();
         const clsItems& items = *App().Items;
         QCOMPARE(items.count(), 2);
         int party = -1;

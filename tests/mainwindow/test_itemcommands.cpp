@@ -138,22 +138,6 @@ bool dropOnList(frmMain& w, QMimeData* mime)
     return move.isAccepted();
 }
 
-QList<frmEdit*> editors()
-{
-    QList<frmEdit*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* e = qobject_cast<frmEdit*>(w); e && e->isVisible())
-            out << e;
-    }
-    return out;
-}
-
-void closeEditors()
-{
-    for (frmEdit* e : editors())
-        e->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 } // namespace
 
 class TestItemCommands : public QObject
@@ -175,7 +159,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        closeEditors();
+        CloseWindows<frmEdit>();
         m_main.reset();
         SetShellOpener({});
         SetBackupFileDialog({});
@@ -321,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(!modalOpened);
         QVERIFY(box.shown.isEmpty());
         QCOMPARE(digest(), before);
-        QVERIFY(editors().isEmpty());
+        QVERIFY(VisibleWindows<frmEdit>().isEmpty());
         QVERIFY(m_urls.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text() == QLatin1String("pasted"),
             QByteArray(QTest::currentDataTag()) == "paste");
@@ -697,7 +681,7 @@ private Q_SLOTS:
         QVERIFY(!w.mnuEditUndo->isEnabled());
         w.UndoDelete();
         QCOMPARE(App().Items->FindByKey(QStringLiteral("G")), -1);
-        closeEditors();
+        CloseWindows<frmEdit>();
         QVERIFY(w.mnuEditUndo->isEnabled());
         w.UndoDelete();
         QVERIFY(App().Items->FindByKey(QStringLiteral("G")) > 0);
@@ -1109,8 +1093,8 @@ private Q_SLOTS:
         w.SelectListRow(2);
         w.ListView1->setFocus();
         command(w);
-        QCOMPARE(editors().size(), 1);
-        frmEdit* form = editors().first();
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
+        frmEdit* form = VisibleWindows<frmEdit>().first();
         QCOMPARE(form->SubjectT->text(), QStringLiteral("b open me"));
         QCOMPARE(form->txtEmail->text(), QStringLiteral("keep@example.org"));
         QVERIFY(form->EmailAddress.isEmpty());
@@ -1159,8 +1143,8 @@ private Q_SLOTS:
         w.NewFolder();
         w.SelectFolder(4);
         command(w);
-        QCOMPARE(editors().size(), 1);
-        frmEdit* form = editors().first();
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
+        frmEdit* form = VisibleWindows<frmEdit>().first();
         QCOMPARE(form->imcPriorities->currentText(), kind);
         QCOMPARE(form->TabStrip1->currentIndex(), page - 1);
         QVERIFY(form->SubjectT->text().isEmpty());
@@ -1180,7 +1164,7 @@ private Q_SLOTS:
             QVERIFY(!NewItemCode(code));
             m_main->DoNewItem(code);
         }
-        QVERIFY(editors().isEmpty());
+        QVERIFY(VisibleWindows<frmEdit>().isEmpty());
         QCOMPARE(App().OpenItemWindows, qint16(0));
     }
 
@@ -1278,7 +1262,7 @@ private Q_SLOTS:
         w.DoNewItem(6);
         QCOMPARE(App().OpenItemWindows, qint16(2));
         QCOMPARE(enabled(), QStringList());
-        QList<frmEdit*> open = editors();
+        QList<frmEdit*> open = VisibleWindows<frmEdit>();
         open[0]->close();
         QCOMPARE(enabled(), QStringList());
         open[1]->close();
@@ -1322,13 +1306,13 @@ private Q_SLOTS:
         w.LoadList();
         w.SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey(key)));
         QVERIFY(w.OpenSelectedItem(false));
-        frmEdit* form = editors().first();
+        frmEdit* form = VisibleWindows<frmEdit>().first();
         form->SubjectT->setText(QStringLiteral("being edited, changed"));
         QCOMPARE(App().Items->count(), 1);
 
         if (way == QLatin1String("close")) {
             w.close();
-            QVERIFY(editors().isEmpty());
+            QVERIFY(VisibleWindows<frmEdit>().isEmpty());
             const int back = App().Items->FindByKey(key);
             QVERIFY(back > 0);
             QCOMPARE(App().Items->Item(back)->subject, QStringLiteral("being edited, changed"));
@@ -1349,7 +1333,7 @@ private Q_SLOTS:
             box.answer(vbYes);
             SetBackupFileDialog([&backup](QWidget*, const BackupDialogRequest&) { return backup; });
             w.mnuFileOpenBackup_Click();
-            QVERIFY(editors().isEmpty());
+            QVERIFY(VisibleWindows<frmEdit>().isEmpty());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             // The backup alone is the document; the edited item did not
             // wander into it.

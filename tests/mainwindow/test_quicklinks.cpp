@@ -41,24 +41,6 @@ int linkOf(const QString& key)
     return i > 0 ? App().Items->Item(i)->QuickLinkIndex : -1;
 }
 
-QList<frmEdit*> editors()
-{
-    QList<frmEdit*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* e = qobject_cast<frmEdit*>(w))
-            out << e;
-    }
-    return out;
-}
-
-void closeEditors()
-{
-    for (frmEdit* e : editors()) {
-        e->close();
-        delete e;
-    }
-}
-
 // Clicks the list row showing the item with this subject.
 void clickRow(frmMain& w, const QString& subject)
 {
@@ -104,7 +86,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        closeEditors();
+        CloseWindows<frmEdit>();
         m_main.reset();
         m_messages.reset();
         m_data.reset();
@@ -201,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(m_messages->shown[0].prompt.startsWith(
             QLatin1String("There are no items associated with this button.")));
         QVERIFY(!m_messages->shown[0].idleWhileShown);
-        QVERIFY(editors().isEmpty());
+        QVERIFY(VisibleWindows<frmEdit>().isEmpty());
     }
 
     // A click opens the button's item; while it is open, the click brings its
@@ -213,16 +195,16 @@ private Q_SLOTS:
         addItem(QStringLiteral("B"), 2);
         w.LoadList();
         QTest::mouseClick(w.lblLink[1], Qt::LeftButton);
-        QCOMPARE(editors().size(), 1);
-        frmEdit* editor = editors().first();
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
+        frmEdit* editor = VisibleWindows<frmEdit>().first();
         QCOMPARE(editor->SubjectT->text(), QStringLiteral("B"));
         QCOMPARE(App().Items->FindByKey(QStringLiteral("B")), -1);
         editor->showMinimized();
         QTest::mouseClick(w.lblLink[1], Qt::LeftButton);
         QVERIFY(m_messages->shown.isEmpty());
-        QCOMPARE(editors().size(), 1);
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
         QVERIFY(!editor->isMinimized());
-        closeEditors();
+        CloseWindows<frmEdit>();
         QCOMPARE(linkOf(QStringLiteral("B")), 2);
     }
 
@@ -235,10 +217,10 @@ private Q_SLOTS:
         addItem(QStringLiteral("B"), 4);
         w.LoadList();
         QTest::mouseClick(w.lblLink[3], Qt::LeftButton);
-        QCOMPARE(editors().size(), 1);
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
         clickRow(w, QStringLiteral("A"));
         QVERIFY(dropOnLink(w, 4, QStringLiteral("_ItemDrag")));
-        closeEditors();
+        CloseWindows<frmEdit>();
         QCOMPARE(linkOf(QStringLiteral("A")), 4);
         QCOMPARE(linkOf(QStringLiteral("B")), 0);
     }
@@ -306,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(w.mnuOptionsQuickLinks->isEnabled());
         QTest::mouseClick(w.lblLink[0], Qt::LeftButton);
         QVERIFY(!w.mnuOptionsQuickLinks->isEnabled());
-        closeEditors();
+        CloseWindows<frmEdit>();
         QVERIFY(w.mnuOptionsQuickLinks->isEnabled());
     }
 
