@@ -376,3 +376,43 @@ QString RtfToPlainText(QStringView rtf)
         }
     }
 }
+
+QString PlainTextToRtf(const QString& text)
+{
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1 ");
+    out.reserve(out.size() + text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == '\n') {
+            out += QStringLiteral("\\par\n");
+        } else if (u == '\r') {
+            // A "\r\n" pair is one break; a lone "\r" is one too.
+            if (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))
+                out += QStringLiteral("\\par\n");
+        } else if (u == '\t') {
+            out += QStringLiteral("\\tab ");
+        } else if (u >= 0x20 && u < 0x80) {
+            out += c;
+        } else {
+            int byte = -1;
+            if (u >= 0xA0 && u <= 0xFF) {
+                byte = u;
+            } else {
+                for (int b = 0x80; b <= 0x9F && byte < 0; ++b) {
+                    if (Windows1252ToUnicode(static_cast<uchar>(b)) == c)
+                        byte = b;
+                }
+            }
+            if (byte >= 0)
+                out += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
+            else // each UTF-16 unit as a signed number, '?' for older readers
+                out += QStringLiteral("\\u%1?").arg(static_cast<qint16>(u));
+        }
+    }
+    out += QLatin1Char('}');
+    return out;
+}

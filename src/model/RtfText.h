@@ -53,3 +53,7 @@ QChar Windows1252ToUnicode(uchar byte);
 // "{\rtf" is returned as it is.
 QString RtfToPlainText(const QString& rtf);
 QString RtfToPlainText(QStringView rtf);
+
+// Plain text as RTF notes that keep every character: the Windows-1252 ones
+// as \'hh, all others as \uN, line breaks as paragraphs.
+QString PlainTextToRtf(const QString& text);

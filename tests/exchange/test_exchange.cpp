@@ -10,6 +10,7 @@
 #include "platform/pim/ICalFile.h"
 #include "platform/pim/PimStore.h"
 #include "platform/pim/VCard.h"
+#include "storage/DocumentFile.h"
 #include "storage/ShareDocument.h"
 
 #include <QCoreApplication>
@@ -429,6 +430,60 @@ private Q_SLOTS:
         QVERIFY(past);
         QCOMPARE(int(past->Done), 1);
         QCOMPARE(int(past->xDuration), 60);
+    }
+
+    // Text the document's code page cannot hold: the notes keep every
+    // character through a save and a reload; for the other fields the user is
+    // asked once per folder, naming the characters, and may leave it out.
+    void importedTextTheDocumentCannotStore_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("import anyway") << int(vbYes);
+        QTest::newRow("leave the folder out") << int(vbNo);
+    }
+    void importedTextTheDocumentCannotStore()
+    {
+        QFETCH(int, answer);
+        TempDataHome home;
+        const QString folder = m_dir.path() + QStringLiteral("/unstorable-%1").arg(answer);
+        writeFile(folder + QStringLiteral("/petr.vcf"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xd0\x9f\xd1\x91\xd1\x82\xd1\x80 Ivanov\r\n"
+            "NOTE:\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\\n{done} \xe2\x9c\x93 \xe2\x80\x93 ok\r\nEND:VCARD\r\n");
+        writeFile(folder + QStringLiteral("/ann.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Smith\r\nEND:VCARD\r\n");
+        const QString notes = QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n{done} \xe2\x9c\x93 \xe2\x80\x93 ok");
+
+        MessageQueue messages;
+        messages.answers = { vbYes, answer };
+        ResetDocument();
+        ImportOptions o;
+        o.contacts = true;
+        pim::Locations l;
+        l.contacts = folder;
+        const ImportResult r = ImportSelectedFolders(*App().Items, QStringLiteral("Imported"), o, l, {});
+        QCOMPARE(messages.shown.size(), 2);
+        const MessageQueue::Shown& asked = messages.shown.at(1);
+        QCOMPARE(asked.title, QStringLiteral("Import Folder"));
+        // The subject's characters, not the notes' (they are kept), nor the
+        // en dash (the code page has it).
+        QVERIFY2(asked.prompt.contains(QString::fromUtf8(": \xd0\x9f \xd1\x91 \xd1\x82 \xd1\x80\n")), qPrintable(asked.prompt));
+        if (answer == vbNo) {
+            QCOMPARE(r.added, 0);
+            QCOMPARE(App().Items->count(), 0);
+            return;
+        }
+        QCOMPARE(r.added, 2);
+
+        const QString path = m_dir.path() + QStringLiteral("/unstorable.nbx");
+        QVERIFY(SaveDocument(path));
+        ResetDocument();
+        QCOMPARE(LoadDocument(path), 1);
+        QCOMPARE(App().Items->count(), 2);
+        const clsItem* petr = findSubject(*App().Items, QStringLiteral("???? Ivanov"));
+        QVERIFY(petr);
+        QCOMPARE(petr->NotesPlainText().trimmed(), notes);
+        // Notes the code page holds stay plain text, as before.
+        QCOMPARE(findSubject(*App().Items, QStringLiteral("Ann Smith"))->RichString, QString());
+        ResetDocument();
     }
 
     // The folder is cleared only once the sources opened and an import was

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "model/RtfText.h"
+#include "storage/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void malformedInputEnds();
     void fixtures();
     void windows1252();
+    void plainTextAsRtf_data();
+    void plainTextAsRtf();
 };
 
 void TestRtfText::plainText_data()
@@ -192,6 +195,35 @@ void TestRtfText::windows1252()
     QCOMPARE(Windows1252ToUnicode(0x81), QChar(0x81));
     QCOMPARE(Windows1252ToUnicode(0xA0), QChar(0xA0));
     QCOMPARE(Windows1252ToUnicode(0xFF), QChar(0xFF));
+}
+
+// Plain notes written as RTF read back as the same text, and the RTF itself
+// survives the document's code page.
+void TestRtfText::plainTextAsRtf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reads");
+    QTest::newRow("RTF's own characters") << L("a\\b {c} \\par") << L("a\\b {c} \\par");
+    QTest::newRow("breaks and tabs") << L("one\ntwo\r\nthree\rfour\tend") << L("one\ntwo\nthree\nfour\tend");
+    QTest::newRow("code page") << QString::fromUtf8("\xe2\x82\xac \xe2\x80\x93 \xc3\xa9 \xc5\xb8") << QString::fromUtf8("\xe2\x82\xac \xe2\x80\x93 \xc3\xa9 \xc5\xb8");
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8 \xe2\x9c\x93 \xf0\x9f\x98\x80 \xe4\xb8\xad")
+        << QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8 \xe2\x9c\x93 \xf0\x9f\x98\x80 \xe4\xb8\xad");
+    QTest::newRow("above 32767") << QString(QChar(0xFF21)) << QString(QChar(0xFF21));
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestRtfText::plainTextAsRtf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reads);
+    const QString rtf = PlainTextToRtf(text);
+    QVERIFY(rtf.startsWith(L("{\\rtf")));
+    QCOMPARE(UnstorableCharacters(rtf), QStringList());
+    QString back = RtfToPlainText(rtf);
+    if (back.endsWith(QLatin1Char('\n')) && !reads.endsWith(QLatin1Char('\n')))
+        back.chop(1);
+    QCOMPARE(back, reads);
 }
 
 QTEST_GUILESS_MAIN(TestRtfText)

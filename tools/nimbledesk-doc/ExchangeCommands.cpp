@@ -92,14 +92,19 @@ bool isUserFolder(const AppState& state, const QString& name)
         [&name](const FolderNode& f) { return f.key == name; });
 }
 
-// Answers every question with Yes and prints every other message; counts the errors.
+// Answers every question with Yes, telling the warnings among them, and prints
+// every other message; counts the errors.
 struct MessagePrinter
 {
     MessagePrinter()
     {
         SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
-            if ((style & 0x7) == vbYesNo)
+            if ((style & 0x7) == vbYesNo) {
+                // A warning put as a question is still told: the answer is Yes.
+                if ((style & 0x70) == vbExclamation)
+                    say(stderr, title + QStringLiteral(": ") + prompt + QStringLiteral(" Yes."));
                 return int(vbYes);
+            }
             say(stderr, title + QStringLiteral(": ") + prompt);
             ++errors;
             return int(vbOK);

@@ -5,13 +5,16 @@
 #include "app/core/modDates.h"
 #include "app/core/modMessages.h"
 #include "model/ItemVocabulary.h"
+#include "model/RtfText.h"
 #include "model/clsItems.h"
 #include "platform/pim/ICalFile.h"
+#include "storage/Cp1252.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,23 @@ QString notesText(const clsItem& item)
     return item.NotesPlainText();
 }
 
+// The client's notes are plain text. The document stores plain notes in its
+// code page, so notes with other characters go in as RTF, which keeps them.
+QString notesFromBody(const QString& body)
+{
+    return UnstorableCharacters(body).isEmpty() ? body : PlainTextToRtf(body);
+}
+
+// Every text of an item that the document stores in its code page.
+QStringList storedTexts(const clsItem& item)
+{
+    QStringList texts = { item.subject, item.Project, item.priority, item.RepeatType, item.xReminder, item.WebURL,
+        item.WebUsername, item.WebPassword };
+    for (const ContactMapping& m : kContactMap)
+        texts << item.*m.field;
+    return texts;
+}
+
 void moveToNextOccurrence(const QString& rrule, QDateTime* start, QDateTime* end, bool allDay)
 {
     const QDateTime next = pim::NextOccurrence(rrule, *start, allDay, Clock::today());
@@ -89,7 +109,7 @@ void importCalendar(const pim::Item& s, clsItem& item, bool* skip, bool includeP
 {
     item.priority = kKindInformation;
     item.subject = s.text(QStringLiteral("subject"));
-    item.RichString = s.text(QStringLiteral("Body"));
+    item.RichString = notesFromBody(s.text(QStringLiteral("Body")));
     QDateTime start = s.property(QStringLiteral("Start")).toDateTime();
     QDateTime end = s.property(QStringLiteral("End")).toDateTime();
     const bool allDay = s.property(QStringLiteral("AllDayEvent")).toBool();
@@ -126,7 +146,7 @@ void importCalendar(const pim::Item& s, clsItem& item, bool* skip, bool includeP
 void importTask(const pim::Item& s, clsItem& item)
 {
     item.subject = s.text(QStringLiteral("subject"));
-    item.RichString = s.text(QStringLiteral("Body"));
+    item.RichString = notesFromBody(s.text(QStringLiteral("Body")));
     switch (s.property(QStringLiteral("Importance")).toInt()) {
     case 0:
         item.priority = kKindQuestion;
@@ -167,7 +187,7 @@ void importInbox(const pim::Item& s, clsItem& item)
 {
     item.priority = kKindInformation;
     item.subject = s.text(QStringLiteral("subject"));
-    item.RichString = s.text(QStringLiteral("Body"));
+    item.RichString = notesFromBody(s.text(QStringLiteral("Body")));
     const QDateTime received = s.property(QStringLiteral("ReceivedTime")).toDateTime();
     item.DateStart = received.isValid() ? toDouble(received) : Clock::nowDouble();
     item.HasDate = 1;
@@ -182,7 +202,7 @@ void importInbox(const pim::Item& s, clsItem& item)
 void importContact(const pim::Item& s, clsItem& item)
 {
     item.priority = kKindContact;
-    item.RichString = s.text(QStringLiteral("Body"));
+    item.RichString = notesFromBody(s.text(QStringLiteral("Body")));
     for (const ContactMapping& m : kContactMap)
         item.*m.field = s.text(QLatin1String(m.property));
 }
@@ -195,16 +215,37 @@ void importFolder(clsItems& items, const pim::Folder& folder, int number, const 
     if (hooks.progressOpen)
         hooks.progressOpen(QStringLiteral("Reading '%1' folder from %2...").arg(folder.name, ClientName()),
             static_cast<int>(sources.size()));
+    std::vector<std::unique_ptr<clsItem>> read;
+    QStringList lost;
     for (const pim::Item& source : sources) {
         if (std::unique_ptr<clsItem> item = ImportClientItem(source, number, folderKey, options.past)) {
-            items.Add(std::move(item));
-            ++result->added;
+            for (const QString& text : storedTexts(*item)) {
+                for (const QString& ch : UnstorableCharacters(text)) {
+                    if (!lost.contains(ch))
+                        lost << ch;
+                }
+            }
+            read.push_back(std::move(item));
         }
         if (hooks.progressStep)
             hooks.progressStep();
     }
     if (hooks.progressClose)
         hooks.progressClose();
+    // Nothing is replaced without a word: the user may leave the folder out.
+    const bool keep = lost.isEmpty()
+        || ShowMessage(QStringLiteral("Some items of the '%1' folder hold characters that cannot be stored in the "
+                                      "document and would be replaced by \"?\": %2\n\nImport them anyway? Choose No "
+                                      "to leave this folder out.")
+                           .arg(folder.name, lost.join(QLatin1Char(' '))),
+               vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Import Folder"))
+            == vbYes;
+    if (keep) {
+        for (std::unique_ptr<clsItem>& item : read) {
+            items.Add(std::move(item));
+            ++result->added;
+        }
+    }
     if (!problems.isEmpty()) {
         result->unreadableFiles += static_cast<int>(problems.size());
         QStringList lines;
