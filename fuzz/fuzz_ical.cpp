@@ -1,11 +1,36 @@
 // libFuzzer target for the iCalendar reader and the rewriter of an existing
-// file.
+// file: an entry written back into its file reads again with the same fields.
 
 #include "platform/pim/ICalFile.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The fields the rewriter maps; tasks keep dates only.
+QStringList fieldsOf(const pim::Item& item, bool todos)
+{
+    QStringList fields { item.text(QStringLiteral("subject")), item.text(QStringLiteral("Body")),
+        item.text(QStringLiteral("RecurrenceRule")) };
+    if (todos) {
+        fields << item.property(QStringLiteral("StartDate")).toDateTime().date().toString(Qt::ISODate)
+               << item.property(QStringLiteral("DueDate")).toDateTime().date().toString(Qt::ISODate)
+               << item.text(QStringLiteral("Status"));
+    } else if (item.property(QStringLiteral("AllDayEvent")).toBool()) {
+        fields << QStringLiteral("all day")
+               << item.property(QStringLiteral("Start")).toDateTime().date().toString(Qt::ISODate)
+               << item.property(QStringLiteral("End")).toDateTime().date().toString(Qt::ISODate);
+    } else {
+        fields << item.property(QStringLiteral("Start")).toDateTime().toString(Qt::ISODate)
+               << item.property(QStringLiteral("End")).toDateTime().toString(Qt::ISODate);
+    }
+    return fields;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,7 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     false, QDate(2026, 3, 10));
             }
             QByteArray out;
-            (void)pim::WriteICalendar(bytes, item, &out, &error);
+            if (!pim::WriteICalendar(bytes, item, &out, &error))
+                std::abort(); // the file it came from reads
+            std::vector<pim::Item> again;
+            if (!pim::ReadICalendar(out, todos, &again, &error)) {
+                std::fprintf(stderr, "rewritten calendar does not read: %s\n", qPrintable(error));
+                std::abort();
+            }
+            const auto same = std::find_if(again.begin(), again.end(), [&](const pim::Item& i) { return i.uid == item.uid; });
+            if (same == again.end() || fieldsOf(*same, todos) != fieldsOf(item, todos)) {
+                std::fprintf(stderr, "entry changed by a write and read:\n  was %s\n  now %s\n",
+                    qPrintable(fieldsOf(item, todos).join(QLatin1String(" | "))),
+                    qPrintable(same == again.end() ? QStringLiteral("(gone)") : fieldsOf(*same, todos).join(QLatin1String(" | "))));
+                std::fprintf(stderr, "written:\n%s\n", out.constData());
+                std::abort();
+            }
         }
     }
     (void)pim::ICalendarUids(bytes);

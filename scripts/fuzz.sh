@@ -34,7 +34,7 @@ seeds() {
     fuzz_shared) echo tests/fixtures/shared ;;
     fuzz_rtf|fuzz_rtf_reader) echo tests/fixtures/rtf-producers tests/fixtures/rtf tests/fixtures/rtf-crashers ;;
     fuzz_vcard) echo fuzz/seeds/vcard tests/fixtures/exchange/contacts tests/fixtures/vcard-roundtrip ;;
-    fuzz_ical) echo fuzz/seeds/ical tests/fixtures/exchange/calendar tests/fixtures/exchange/tasks ;;
+    fuzz_ical) echo fuzz/seeds/ical tests/fixtures/exchange/calendar tests/fixtures/exchange/tasks tests/fixtures/ical-roundtrip ;;
     fuzz_mail) echo fuzz/seeds/mail tests/fixtures/exchange/maildir ;;
     *) echo "fuzz: no seeds known for $1" >&2; return 1 ;;
   esac

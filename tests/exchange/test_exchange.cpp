@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -241,6 +242,83 @@ private Q_SLOTS:
             QCOMPARE(now.binary, was.binary);
             QCOMPARE(withoutCr(now.components()), withoutCr(was.components()));
         }
+    }
+
+    // Calendar text reads as the user wrote it, without the file's escapes,
+    // and an entry written back into its file reads the same again.
+    void calendarTextReadsUnescaped_data()
+    {
+        QTest::addColumn<bool>("todo");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma in an event") << false << QByteArray("Stand 4B\\, hall 2") << QStringLiteral("Stand 4B, hall 2");
+        QTest::newRow("semicolon and backslash")
+            << false << QByteArray("a\\; b \\\\ c") << QStringLiteral("a; b \\ c");
+        QTest::newRow("line break in a task") << true << QByteArray("first\\nsecond") << QStringLiteral("first\nsecond");
+    }
+    void calendarTextReadsUnescaped()
+    {
+        QFETCH(bool, todo);
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, text);
+        const QByteArray entry = todo ? "VTODO" : "VEVENT";
+        const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\nBEGIN:" + entry
+            + "\r\nUID:u1\r\nDTSTAMP:20260301T120000Z\r\nDTSTART;VALUE=DATE:20260320\r\nSUMMARY:" + escaped
+            + "\r\nDESCRIPTION:" + escaped + "\r\nEND:" + entry + "\r\nEND:VCALENDAR\r\n";
+        std::vector<pim::Item> items;
+        QString error;
+        QVERIFY2(pim::ReadICalendar(file, todo, &items, &error), qPrintable(error));
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items[0].text(QStringLiteral("subject")), text);
+        QCOMPARE(items[0].text(QStringLiteral("Body")), text);
+        QByteArray written;
+        QVERIFY2(pim::WriteICalendar(file, items[0], &written, &error), qPrintable(error));
+        std::vector<pim::Item> again;
+        QVERIFY2(pim::ReadICalendar(written, todo, &again, &error), qPrintable(error));
+        QCOMPARE(again.size(), size_t(1));
+        QCOMPARE(again[0].text(QStringLiteral("subject")), text);
+        QCOMPARE(again[0].text(QStringLiteral("Body")), text);
+    }
+
+    // Calendars the fuzzer found changing under a rewrite (a control
+    // character in a UID lost the entry): each entry written back into its
+    // file is found again by its UID with the same text.
+    void calendarEntriesWrittenBack_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QDir found(qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/ical-roundtrip"));
+        const QStringList files = found.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile f(found.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(name)) << f.readAll();
+        }
+    }
+    void calendarEntriesWrittenBack()
+    {
+        QFETCH(QByteArray, file);
+        int entries = 0;
+        for (const bool todo : { false, true }) {
+            std::vector<pim::Item> items;
+            QString error;
+            if (!pim::ReadICalendar(file, todo, &items, &error))
+                continue;
+            for (const pim::Item& item : items) {
+                ++entries;
+                QByteArray written;
+                QVERIFY2(pim::WriteICalendar(file, item, &written, &error), qPrintable(error));
+                std::vector<pim::Item> again;
+                QVERIFY2(pim::ReadICalendar(written, todo, &again, &error), qPrintable(error));
+                QCOMPARE(again.size(), items.size());
+                const auto same = std::find_if(
+                    again.begin(), again.end(), [&](const pim::Item& i) { return i.uid == item.uid; });
+                QVERIFY2(same != again.end(), qPrintable(item.uid));
+                QCOMPARE(same->text(QStringLiteral("subject")), item.text(QStringLiteral("subject")));
+                QCOMPARE(same->text(QStringLiteral("Body")), item.text(QStringLiteral("Body")));
+            }
+        }
+        QVERIFY(entries > 0);
     }
 
     // A broken file is reported by name and skipped; the good file beside it

@@ -39,11 +39,24 @@ QString fromUtf8(const char* s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// An entry's UID without control characters: the library drops some of
+// them when it writes, and the identity must survive a rewrite of the file.
+QString uidOf(icalcomponent* c)
+{
+    QString uid = fromUtf8(icalcomponent_get_uid(c));
+    uid.removeIf([](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
+    return uid;
+}
+
 QString propertyText(icalcomponent* c, icalproperty_kind kind)
 {
     icalproperty* p = icalcomponent_get_first_property(c, kind);
     if (!p)
         return {};
+    // Text comes unescaped ("a, b" where the file has "a\, b"); a rule as written.
+    icalvalue* v = icalproperty_get_value(p);
+    if (v && icalvalue_isa(v) == ICAL_TEXT_VALUE)
+        return fromUtf8(icalvalue_get_text(v));
     return fromUtf8(icalproperty_get_value_as_string(p));
 }
 
@@ -115,7 +128,7 @@ int priorityOf(int importance)
 
 bool readEntry(icalcomponent* root, icalcomponent* c, bool todo, Item* item, QString* error)
 {
-    item->uid = fromUtf8(icalcomponent_get_uid(c));
+    item->uid = uidOf(c);
     item->setProperty(QStringLiteral("subject"), propertyText(c, ICAL_SUMMARY_PROPERTY));
     item->setProperty(QStringLiteral("Body"), propertyText(c, ICAL_DESCRIPTION_PROPERTY));
     const QString rrule = propertyText(c, ICAL_RRULE_PROPERTY);
@@ -227,7 +240,7 @@ QStringList ICalendarUids(const QByteArray& data)
     for (icalcomponent_kind kind : { ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT }) {
         for (icalcomponent* c = icalcomponent_get_first_component(root.get(), kind); c;
              c = icalcomponent_get_next_component(root.get(), kind)) {
-            const QString uid = fromUtf8(icalcomponent_get_uid(c));
+            const QString uid = uidOf(c);
             if (!uid.isEmpty())
                 uids.append(uid);
         }
@@ -256,7 +269,7 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
     const QByteArray uid = item.uid.toUtf8();
     for (icalcomponent* e = icalcomponent_get_first_component(root.get(), kind); e;
          e = icalcomponent_get_next_component(root.get(), kind)) {
-        if (item.uid == fromUtf8(icalcomponent_get_uid(e))) {
+        if (item.uid == uidOf(e)) {
             c = e;
             break;
         }
