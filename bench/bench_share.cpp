@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,8 +26,6 @@ namespace {
 constexpr int kDocumentItems = 100000;
 constexpr int kSharedItems = 10000;
 
-QRandomGenerator g_random(20240301);
-
 std::unique_ptr<clsItem> makeItem(int n, qint16 shared)
 {
     static const char* kinds[]
@@ -39,7 +36,9 @@ std::unique_ptr<clsItem> makeItem(int n, qint16 shared)
     it->subject = QStringLiteral("Item %1 subject text").arg(n);
     it->priority = QLatin1String(kinds[n % 8]);
     it->HasDate = n % 3 ? 1 : 0;
-    it->DateStart = DateToDouble(QDate(2024, 1, 1)) + g_random.bounded(700);
+    // Spread over two years, but the same for the same n: the document and the
+    // shared file must hold identical copies where nothing changed.
+    it->DateStart = DateToDouble(QDate(2024, 1, 1)) + (quint32(n) * 2654435761u) % 700u;
     it->RichString = QStringLiteral("{\\rtf1\\ansi Notes of item %1\\par}").arg(n);
     it->ItemDate = DateToDouble(QDate(2024, 2, 1)) + n / 86400.0;
     it->ItemShared = shared;
