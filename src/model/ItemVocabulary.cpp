@@ -2,9 +2,17 @@
 
 const ItemKindInfo* FindItemKind(const QString& text)
 {
+    // Every comparison of the item order asks this: the length and the first
+    // letter rule out all kinds but one before any text is compared.
+    if (text.isEmpty())
+        return nullptr;
+    const char16_t first = text.front().unicode();
     for (const ItemKindInfo& k : kItemKinds) {
-        if (text == k.text)
-            return &k;
+        if (k.text.size() == text.size() && char16_t(k.text.front().unicode()) == first) {
+            if (text == k.text)
+                return &k;
+            break; // no two kinds share a length and a first letter
+        }
     }
     return nullptr;
 }

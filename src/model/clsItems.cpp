@@ -38,6 +38,33 @@ int compareDates(double a, double b)
         return va < vb ? -1 : 1;
     return 0;
 }
+// QString::compare(a, b, Qt::CaseInsensitive), as -1/0/1. Subjects are
+// mostly plain ASCII: that part is folded here, and Qt's folding takes over
+// from the first other character on (a split at an ASCII character leaves
+// no surrogate pair cut in two).
+int compareFolded(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        if (ca >= u'A' && ca <= u'Z')
+            ca += 32;
+        if (cb >= u'A' && cb <= u'Z')
+            cb += 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == n)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const int s = QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive);
+    return s < 0 ? -1 : (s > 0 ? 1 : 0);
+}
 } // namespace
 
 clsItems::clsItems() = default;
@@ -72,12 +99,14 @@ int clsItems::CompareItems(const clsItem& a, const clsItem& b)
         if (c != 0)
             return c;
     }
-    const int ra = KindRank(a.priority);
-    const int rb = KindRank(b.priority);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    const int s = QString::compare(a.subject, b.subject, Qt::CaseInsensitive);
-    return s < 0 ? -1 : (s > 0 ? 1 : 0);
+    // Kinds read from a file share one text each: the same text, the same rank.
+    if (a.priority.constData() != b.priority.constData()) {
+        const int ra = KindRank(a.priority);
+        const int rb = KindRank(b.priority);
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+    }
+    return compareFolded(a.subject, b.subject);
 }
 
 int clsItems::compareAt(int i, int j) const
@@ -406,9 +435,39 @@ int clsItems::ReplaceBatch(std::vector<int> removePositions, std::vector<std::un
     merged.reserve(mItems.size() + batch.size());
     size_t i = 0;
     int firstNew = removePositions.empty() ? -1 : removePositions.front() - 1;
+    const int n = static_cast<int>(mItems.size());
     for (size_t b : order) {
-        while (i < mItems.size() && compareWith(*batch[b], static_cast<int>(i)) > 0)
-            merged.push_back(std::move(mItems[i++]));
+        // The first item from i on that the new one goes before: galloping,
+        // then halving, so that a few new items among many do not compare
+        // with every item in between.
+        const clsItem& item = *batch[b];
+        int lo = static_cast<int>(i);
+        int hi = n;
+        if (lo < n && compareWith(item, lo) > 0) {
+            int step = 1;
+            int known = lo; // the item goes after this one
+            while (true) {
+                const int probe = known + step;
+                if (probe >= n)
+                    break;
+                if (compareWith(item, probe) <= 0) {
+                    hi = probe;
+                    break;
+                }
+                known = probe;
+                step *= 2;
+            }
+            lo = known + 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (compareWith(item, mid) > 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+        }
+        for (; i < static_cast<size_t>(lo); ++i)
+            merged.push_back(std::move(mItems[i]));
         if (firstNew < 0 || static_cast<int>(merged.size()) < firstNew)
             firstNew = static_cast<int>(merged.size());
         indexKey(batch[b].get());

@@ -236,6 +236,16 @@ void TestItems::ordering_data()
         << 0 << 1 << mar1 << task << "apple" << 0 << 1 << mar1 << task << "Banana" << -1;
     QTest::newRow("subjects differing only in case are equal")
         << 0 << 1 << mar1 << task << "APPLE" << 0 << 1 << mar1 << task << "apple" << 0;
+    QTest::newRow("a prefix before the longer subject") << 0 << 0 << QDateTime() << task << "app" << 0 << 0
+                                                        << QDateTime() << task << "Apple" << -1;
+    QTest::newRow("letters past ASCII fold too") << 0 << 0 << QDateTime() << task << "Ship \u00C4PFEL" << 0 << 0
+                                                 << QDateTime() << task << "ship \u00E4pfel" << 0;
+    QTest::newRow("Kelvin sign folds to k") << 0 << 0 << QDateTime() << task << "\u212Aite" << 0 << 0
+                                            << QDateTime() << task << "KITE" << 0;
+    QTest::newRow("accented letter after z") << 0 << 0 << QDateTime() << task << "abc\u00E9" << 0 << 0
+                                             << QDateTime() << task << "ABCZ" << 1;
+    QTest::newRow("astral letters fold") << 0 << 0 << QDateTime() << task << "x\U00010400" << 0 << 0
+                                         << QDateTime() << task << "X\U00010428" << 0;
     QTest::newRow("done dated before done undated") << 1 << 1 << mar1 << "Contact" << "" << 1 << 0 << QDateTime()
                                                     << "Critical" << "" << -1;
 }
@@ -358,6 +368,8 @@ void TestItems::addBatchIsOneAddAfterAnother_data()
     QTest::newRow("small batch goes one by one") << 9u << 5 << false << 0;
     QTest::newRow("unsorted file goes one by one") << 17u << 80 << true << 0;
     QTest::newRow("large batch replacing 40 items") << 5u << 80 << false << 40;
+    QTest::newRow("16 new items among 150: long gaps") << 7u << 16 << false << 0;
+    QTest::newRow("16 new items replacing 10: long gaps") << 11u << 16 << false << 10;
     QTest::newRow("few removals and a small batch go one by one") << 23u << 5 << false << 3;
     QTest::newRow("removals from an unsorted file") << 29u << 30 << true << 25;
 }

@@ -79,7 +79,12 @@ double DateToDouble(const QDateTime& dt)
 
 qint64 DoubleDayNumber(double d)
 {
-    return kEpoch.daysTo(DoubleToDate(d));
+    // split keeps the day within 100-01-01..9999-12-31, where the day count
+    // from the epoch is the calendar's own: no QDate round trip needed.
+    qint64 days;
+    int secs;
+    split(d, days, secs);
+    return days;
 }
 
 int DoubleSecondsOfDay(double d)
