@@ -1,6 +1,7 @@
 // Merging a shared file of 10,000 items into a document of 100,000, as a
 // ratio to loading the same shared file alone (read and parse), measured in
 // the same run. Medians of several runs; the machine is shared and noisy.
+// An argument 1, 2 or 3 runs that case alone (for a profiler).
 
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
@@ -151,7 +152,17 @@ int main(int argc, char** argv)
         static_cast<long long>(plain.size()), kDocumentItems);
     std::printf("%-44s median %9.1f ms  (baseline)\n", "load the shared file alone", load);
 
+    std::unique_ptr<clsItems> unchecked;
+    const double orderCheck = measure(
+        runs, [&] { unchecked = makeDocument(kSharedItems); }, [&] { unchecked->isSorted(); });
+    unchecked.reset();
+    std::printf("%-44s median %9.1f ms  ratio %6.2f  (once after loading, not per merge)\n",
+        "order check of the loaded document", orderCheck, orderCheck / load);
+
+    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
     for (const Case& c : cases) {
+        if (only > 0 && &c != &cases[only - 1])
+            continue;
         const QByteArray bytes = makeSharedFile(c.newer, c.offset);
         AppState state;
         quint64 comparisons = 0;
@@ -161,6 +172,9 @@ int main(int argc, char** argv)
             [&] {
                 writeFile(shared, bytes);
                 state.Items = makeDocument(c.sharedInDocument);
+                // A loaded document's order is checked once, at the first
+                // sorted insertion or merge; measured on its own below.
+                state.Items->isSorted();
                 state.SharedFilePath = shared;
                 state.Idle = true;
                 state.Running = true;

@@ -97,7 +97,8 @@ private:
 
 // Removes every item for which drop is true, all in one pass: the same items
 // as rescanning from the start after each removal.
-int removeWhere(clsItems& items, const std::function<bool(const clsItem&)>& drop)
+template<typename Drop>
+int removeWhere(clsItems& items, Drop drop)
 {
     std::vector<int> positions;
     for (int i = 1; i <= items.count(); ++i) {
@@ -239,23 +240,39 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
     return placed;
 }
 
-// True when writing the shared items now would give the file the same items
-// it holds: nothing marked or withdrawn here, every shared item taken from
-// the file or equal to its copy there, and the file in the current version.
-bool fileIsCurrent(const clsItems& items, const Placement& placed, const SharedFileContents& contents,
-    size_t fileRecords)
+// Removes the items the file no longer holds (shared here, not seen in the
+// file) and returns whether writing the shared items now would give the file
+// the same items it holds: nothing marked or withdrawn here, every shared
+// item taken from the file or equal to its copy there, and the file in the
+// current version. One pass over the collection for both.
+bool removeGoneAndCheck(clsItems& items, const Placement& placed, const SharedFileContents& contents,
+    size_t fileRecords, int* removed)
 {
-    if (placed.fileDiffers || contents.version != kSharedFileVersion || contents.trailingBytes != 0)
-        return false;
+    std::vector<int> gone;
+    bool ownChanges = false;
     size_t shared = 0;
     for (int i = 1; i <= items.count(); ++i) {
-        const qint16 state = items.Item(i)->ItemShared;
-        if (state == SharedMarked || state == SharedWithdrawn)
-            return false;
-        if (state == SharedInFile)
-            ++shared;
+        const clsItem* it = items.Item(i);
+        switch (it->ItemShared) {
+        case SharedInFile:
+            if (it->TempFlag == 0)
+                gone.push_back(i);
+            else
+                ++shared;
+            break;
+        case SharedMarked:
+        case SharedWithdrawn:
+            ownChanges = true;
+            break;
+        default:
+            break;
+        }
     }
-    return shared == fileRecords;
+    *removed = static_cast<int>(gone.size());
+    if (!gone.empty())
+        items.ReplaceBatch(std::move(gone), {});
+    return !ownChanges && !placed.fileDiffers && contents.version == kSharedFileVersion
+        && contents.trailingBytes == 0 && shared == fileRecords;
 }
 
 // The rewrite itself; the caller holds the lock. The document changes only
@@ -484,12 +501,11 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     const size_t fileRecords = contents.items.size();
     const Placement placed = placeShared(items, contents.items, ensureFolder);
     result.added = placed.added;
-    result.removed = removeWhere(
-        items, [](const clsItem& it) { return it.ItemShared == SharedInFile && it.TempFlag == 0; });
+    const bool current = removeGoneAndCheck(items, placed, contents, fileRecords, &result.removed);
 
     // Nothing here the file lacks: no rewrite, and no writing of every
     // shared item only to find the same bytes.
-    if (fileIsCurrent(items, placed, contents, fileRecords)) {
+    if (current) {
         for (int i = 1; i <= items.count(); ++i) {
             clsItem* it = items.Item(i);
             if (it->ItemShared > 0)
