@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
+class clsItem;
 
 // One node of the main window's folder tree as the editor sees it.
 struct EditorFolder
@@ -30,6 +32,8 @@ struct EditorHost
     std::function<void(int code)> DoNewItem;
     std::function<void(const QString& topic)> DoHelp;
     std::function<void(const QString& number)> Dialer;
+    // An item the user deleted in its editor, as it was opened: Undo puts it back.
+    std::function<void(std::unique_ptr<clsItem> item)> ItemDeleted;
 };
 
 EditorHost& editorHost();

@@ -136,6 +136,7 @@ frmEdit* frmEdit::OpenItem(std::unique_ptr<clsItem> item, const QString& emailAd
     auto* form = new frmEdit;
     const bool fresh = item && item->subject.isEmpty();
     form->mRecord = std::move(item);
+    form->m_fresh = fresh;
     form->Init();
     form->EmailAddress = emailAddress;
     form->UpdateCaption();
@@ -336,8 +337,9 @@ void frmEdit::Init()
     // What the untouched controls give back, to tell a real change at save.
     m_loaded = BuildRecord();
     m_loaded->ItemDate = r.ItemDate;
-    // 28. From here on the controls are the only copy of the item.
-    mRecord.reset();
+    // 28. From here on the controls are the only copy of the item; the record
+    // as it came is kept only for an Undo of a Delete here.
+    m_asOpened = std::move(mRecord);
     m_initialised = true;
 }
 
@@ -424,6 +426,7 @@ void frmEdit::SaveRecord(bool keepAsCopy)
         mQuickLinkIndex = 0;
         // The copy is new content under a new key.
         m_loaded.reset();
+        m_asOpened.reset();
     }
 }
 
@@ -467,6 +470,10 @@ void frmEdit::Unload()
     m_unloaded = true;
     if (m_initialised && mDeleted != 1)
         SaveRecord(false);
+    // A deleted item that was in the collection can come back by Undo; a new
+    // one or a copy made here never was there.
+    if (m_initialised && mDeleted == 1 && !m_fresh && m_asOpened && editorHost().ItemDeleted)
+        editorHost().ItemDeleted(std::move(m_asOpened));
     tmrMenus->stop();
     // No focus report may reach the window while it is taken apart.
     disconnect(qApp, nullptr, this, nullptr);

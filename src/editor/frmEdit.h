@@ -241,6 +241,8 @@ private:
     QTime m_lastTimeEnd;
     bool m_loading = false;
     bool m_initialised = false;
+    bool m_fresh = false; // a new item, never in the collection
+    std::unique_ptr<clsItem> m_asOpened; // for Undo after a Delete here
     bool m_unloaded = false;
     QWidget* m_area = nullptr;
 };

@@ -233,6 +233,8 @@ public:
     void PrintPages(QPrinter* printer);
     // Puts back what the last Delete, Cut or folder deletion removed.
     void UndoDelete();
+    // An item deleted elsewhere (its editor), for Undo to put back.
+    void RememberDeleted(std::unique_ptr<clsItem> item);
     bool CanUndo() const { return !m_undoItems.empty() || !m_undoFolder.isEmpty(); }
     // Forgets what Undo would put back (a merge shared the removal).
     void ClearUndo();

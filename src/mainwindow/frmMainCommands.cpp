@@ -150,6 +150,10 @@ void frmMain::bindEditorHost()
         if (self)
             self->Dialer(number);
     };
+    host.ItemDeleted = [self](std::unique_ptr<clsItem> item) {
+        if (self)
+            self->RememberDeleted(std::move(item));
+    };
     // Editors outliving this window fall back to the document's folders.
     connect(this, &QObject::destroyed, qApp, [](QObject* gone) {
         if (gone == g_hostWindow) {
@@ -226,6 +230,12 @@ void frmMain::DeleteSelectedItem()
     CopyItemRecord(*copy, *item);
     m_undoItems.push_back(std::move(copy));
     DeleteItemAt(index);
+}
+
+void frmMain::RememberDeleted(std::unique_ptr<clsItem> item)
+{
+    startUndo(QString());
+    m_undoItems.push_back(std::move(item));
 }
 
 void frmMain::startUndo(const QString& folderKey)

@@ -664,6 +664,61 @@ private Q_SLOTS:
         QCOMPARE(digest(), before);
     }
 
+    // The editor's own Delete can be undone as the list's can: the item comes
+    // back as it was opened. A new item deleted in its editor never was in
+    // the collection, so there is nothing to put back.
+    void undoPutsBackWhatAnEditorDeleted_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("existing item") << false;
+        QTest::newRow("new item") << true;
+    }
+    void undoPutsBackWhatAnEditorDeleted()
+    {
+        QFETCH(bool, fresh);
+        frmMain& w = *m_main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        addItem(QStringLiteral("other"), QString(kKindTask), QStringLiteral("O"));
+        addItem(QStringLiteral("looked at, then deleted"), QString(kKindTask), QStringLiteral("D"));
+        w.LoadList();
+        const QString before = digest();
+        if (fresh) {
+            w.DoNewItem(6);
+        } else {
+            w.SelectListRow(App().Items->IndexToListRow(App().Items->FindByKey(QStringLiteral("D"))));
+            w.ListView1->setFocus();
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+            QCOMPARE(App().Items->FindByKey(QStringLiteral("D")), -1);
+        }
+        QCOMPARE(VisibleWindows<frmEdit>().size(), 1);
+        frmEdit* form = VisibleWindows<frmEdit>().first();
+        form->SubjectT->setText(form->SubjectT->text() + QStringLiteral(" (edited)"));
+        {
+            MessageQueue box;
+            box.answer(vbYes);
+            QWidget* button = form->Toolbar1->widgetForAction(form->Buttons.value(QStringLiteral("Delete")));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(box.shown.size(), 1);
+            QCOMPARE(box.shown.first().title, QStringLiteral("Delete Item"));
+        }
+        QTRY_VERIFY(VisibleWindows<frmEdit>().isEmpty());
+        QCOMPARE(App().OpenItemWindows, qint16(0));
+        QCOMPARE(App().Items->count(), fresh ? 2 : 1);
+        QCOMPARE(w.mnuEditUndo->isEnabled(), !fresh);
+
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(digest(), before);
+        if (!fresh) {
+            const clsItem* back = App().Items->Item(App().Items->FindByKey(QStringLiteral("D")));
+            QCOMPARE(back->subject, QStringLiteral("looked at, then deleted"));
+            QCOMPARE(back->ItemDate, 100.0);
+        }
+        QVERIFY(!w.mnuEditUndo->isEnabled());
+    }
+
     // Undo waits while an editor holds an item out of the collection.
     void undoWaitsForItemWindows()
     {
