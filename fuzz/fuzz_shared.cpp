@@ -1,9 +1,11 @@
 // libFuzzer target for the shared item file reader and the merge's placement.
 // A file that reads cleanly is placed into a collection record by record; what
-// the collection then writes must read back as the same items in the same order.
+// the collection then writes must read back as the same items, field for
+// field, in the same order.
 
 #include "model/clsItem.h"
 #include "model/clsItems.h"
+#include "storage/BinaryIO.h"
 #include "storage/DocumentRecords.h"
 #include "storage/SharedFile.h"
 
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +24,19 @@ QStringList keysOf(const clsItems& items)
     for (int i = 1; i <= items.count(); ++i)
         keys.append(items.Item(i)->ItemKey + QLatin1Char('|') + items.Item(i)->subject);
     return keys;
+}
+
+// Every stored field of an item, as its record.
+QByteArray recordOf(const clsItem& item)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter out(&buffer);
+    WriteItemRecord(out, item);
+    if (!out.flush() || bytes.isEmpty())
+        std::abort();
+    return bytes;
 }
 } // namespace
 
@@ -62,5 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reread.Append(std::move(it));
     if (keysOf(reread) != keysOf(items))
         std::abort();
+    for (int i = 1; i <= items.count(); ++i) {
+        if (recordOf(*reread.Item(i)) != recordOf(*items.Item(i))) {
+            std::fprintf(stderr, "item %s changed by a write and read\n", qPrintable(items.Item(i)->ItemKey));
+            std::abort();
+        }
+    }
     return 0;
 }
