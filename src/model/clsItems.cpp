@@ -252,6 +252,8 @@ int clsItems::IndexToListRow(int index) const
 
 void clsItems::indexKey(clsItem* item)
 {
+    if (!m_keysValid)
+        return; // ensureKeys indexes every item
     item->m_indexedKey = item->ItemKey;
     if (!item->m_indexedKey.isEmpty())
         m_keys.insert(item->m_indexedKey, item);
@@ -259,9 +261,23 @@ void clsItems::indexKey(clsItem* item)
 
 void clsItems::unindexKey(clsItem* item)
 {
-    if (!item->m_indexedKey.isEmpty())
+    if (m_keysValid && !item->m_indexedKey.isEmpty())
         m_keys.remove(item->m_indexedKey, item);
     item->m_indexedKey.clear();
+}
+
+void clsItems::ensureKeys() const
+{
+    if (m_keysValid)
+        return;
+    m_keys.clear();
+    m_keys.reserve(count());
+    for (const auto& item : mItems) {
+        item->m_indexedKey = item->ItemKey;
+        if (!item->m_indexedKey.isEmpty())
+            m_keys.insert(item->m_indexedKey, item.get());
+    }
+    m_keysValid = true;
 }
 
 void clsItems::refreshPositions() const
@@ -281,6 +297,7 @@ int clsItems::FindByKey(const QString& theKey) const
 {
     if (theKey.isEmpty())
         return -1;
+    ensureKeys();
     int best = -1;
     auto range = m_keys.equal_range(theKey);
     for (auto it = range.first; it != range.second; ++it) {
@@ -499,7 +516,12 @@ int clsItems::Append(std::unique_ptr<clsItem> anItem)
     if (!anItem)
         return -1;
     // No comparison here: loading stays linear; the order is checked once,
-    // at the next sorted insertion.
+    // at the next sorted insertion. Nor a key index entry: that is built in
+    // one go, sized once, at the first look-up.
+    if (m_keysValid) {
+        m_keys.clear();
+        m_keysValid = false;
+    }
     return insertAt(
         count(), std::move(anItem), true, count() == 0 ? OrderUpdate::StaysSorted : OrderUpdate::Unknown);
 }

@@ -131,14 +131,17 @@ private:
     int positionOf(const clsItem* item) const;
     void indexKey(clsItem* item);
     void unindexKey(clsItem* item);
+    void ensureKeys() const;
 
     std::vector<std::unique_ptr<clsItem>> mItems;
     std::vector<clsItemsObserver*> m_observers;
     SearchText m_search;
 
-    // Key index: item pointers by key. Positions live in the items and are
-    // refreshed lazily from m_posValidBelow on.
-    QMultiHash<QString, clsItem*> m_keys;
+    // Key index: item pointers by key, rebuilt whole when m_keysValid is
+    // false (after loading). Positions live in the items and are refreshed
+    // lazily from m_posValidBelow on.
+    mutable QMultiHash<QString, clsItem*> m_keys;
+    mutable bool m_keysValid = true;
     mutable int m_posValidBelow = 0;
 
     // Row mapping: m_prefix[i] is the number of visible items among 0..i;
