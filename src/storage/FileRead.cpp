@@ -55,7 +55,9 @@ FileReadResult ReadRegularFile(const QString& path, qint64 cap)
         return r;
     }
     // A file that grows while it is read still stops one byte past the cap.
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+    // The byte past the size lets the end show without growing (copying)
+    // the buffer.
+    QByteArray bytes(static_cast<qsizetype>(qMin<qint64>(st.st_size + 1, cap + 1)), Qt::Uninitialized);
     qint64 got = 0;
     for (;;) {
         if (got == bytes.size()) {
