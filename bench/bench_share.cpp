@@ -88,6 +88,14 @@ QByteArray makeSharedFile(int newer, int offset = 0)
     return bytes;
 }
 
+// What the first merge after loading does once: check the order of the
+// appended items and build their key index.
+void prepareLoaded(const clsItems& items)
+{
+    items.isSorted();
+    items.FindByKey(QStringLiteral("no such key"));
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -154,10 +162,10 @@ int main(int argc, char** argv)
 
     std::unique_ptr<clsItems> unchecked;
     const double orderCheck = measure(
-        runs, [&] { unchecked = makeDocument(kSharedItems); }, [&] { unchecked->isSorted(); });
+        runs, [&] { unchecked = makeDocument(kSharedItems); }, [&] { prepareLoaded(*unchecked); });
     unchecked.reset();
     std::printf("%-44s median %9.1f ms  ratio %6.2f  (once after loading, not per merge)\n",
-        "order check of the loaded document", orderCheck, orderCheck / load);
+        "order check and key index of the document", orderCheck, orderCheck / load);
 
     const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
     for (const Case& c : cases) {
@@ -172,9 +180,10 @@ int main(int argc, char** argv)
             [&] {
                 writeFile(shared, bytes);
                 state.Items = makeDocument(c.sharedInDocument);
-                // A loaded document's order is checked once, at the first
-                // sorted insertion or merge; measured on its own below.
-                state.Items->isSorted();
+                // A loaded document's order is checked and its key index
+                // built once, at the first merge or look-up after loading;
+                // measured on their own above.
+                prepareLoaded(*state.Items);
                 state.SharedFilePath = shared;
                 state.Idle = true;
                 state.Running = true;
