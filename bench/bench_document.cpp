@@ -5,7 +5,8 @@
 // Then a field-heavy shape (every text field of every item filled with a
 // short text) at 10,000, 100,000 and 1,000,000 items: the load as a ratio to
 // a plain read, and its time per item relative to the smallest size. An
-// argument caps the largest size (1,000,000 items take about 2.5 GB).
+// argument caps the largest size (1,000,000 items take about 2.5 GB); a
+// second names a folder that keeps a copy of each field-heavy document.
 
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
@@ -188,6 +189,8 @@ int main(int argc, char** argv)
         fillFields(App(), count);
         if (!SaveDocument(doc))
             return 1;
+        if (argc > 2)
+            QFile::copy(doc, QStringLiteral("%1/fields-%2.nbx").arg(QString::fromLocal8Bit(argv[2])).arg(count));
         ResetDocument();
         QFile file(doc);
         file.open(QIODevice::ReadOnly);
