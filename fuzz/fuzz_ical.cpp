@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::fprintf(stderr, "rewritten calendar does not read: %s\n", qPrintable(error));
                 std::abort();
             }
-            const auto same = std::find_if(again.begin(), again.end(), [&](const pim::Item& i) { return i.uid == item.uid; });
+            // Entries that share a UID (a recurrence's exceptions, or a broken
+            // file) cannot be told apart by it: only the file must still read.
+            const auto sameUid = [&](const pim::Item& i) { return i.uid == item.uid; };
+            if (std::count_if(items.begin(), items.end(), sameUid) != 1)
+                continue;
+            const auto same = std::find_if(again.begin(), again.end(), sameUid);
             if (same == again.end() || fieldsOf(*same, todos) != fieldsOf(item, todos)) {
                 std::fprintf(stderr, "entry changed by a write and read:\n  was %s\n  now %s\n",
                     qPrintable(fieldsOf(item, todos).join(QLatin1String(" | "))),

@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 
 BUILD=${ND_FUZZ_BUILD:-build-fuzz}
 SECONDS_EACH=${ND_FUZZ_SECONDS:-60}
+# A fixed seed makes a run repeatable: what fails in CI fails the same way
+# here. Set ND_FUZZ_SEED=0 for a random one when hunting.
+SEED=${ND_FUZZ_SEED:-1}
 # Targets run side by side, one per core: each still gets its full time.
 JOBS=${ND_FUZZ_JOBS:-$(nproc)}
 TARGETS=(fuzz_document fuzz_shared fuzz_rtf fuzz_rtf_reader fuzz_vcard fuzz_ical fuzz_mail)
@@ -55,7 +58,7 @@ run_one() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen \
-    "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=2048 \
+    "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -seed="$SEED" -timeout=25 -rss_limit_mb=2048 \
       -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
       >"$BUILD/logs/$target.log" 2>&1
 }

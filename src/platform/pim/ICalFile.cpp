@@ -55,8 +55,20 @@ QString propertyText(icalcomponent* c, icalproperty_kind kind)
         return {};
     // Text comes unescaped ("a, b" where the file has "a\, b"); a rule as written.
     icalvalue* v = icalproperty_get_value(p);
-    if (v && icalvalue_isa(v) == ICAL_TEXT_VALUE)
-        return fromUtf8(icalvalue_get_text(v));
+    if (v && icalvalue_isa(v) == ICAL_TEXT_VALUE) {
+        // Control characters other than line breaks and tabs are dropped, as
+        // the library drops them when it writes, and so are the blanks that
+        // lead the text, which it skips when it reads: a rewrite keeps the text.
+        QString text = fromUtf8(icalvalue_get_text(v));
+        text.removeIf([](QChar ch) {
+            const char16_t u = ch.unicode();
+            return (u < 0x20 && u != '\n' && u != '\t') || u == 0x7f;
+        });
+        qsizetype lead = 0;
+        while (lead < text.size() && (text.at(lead) == QLatin1Char(' ') || text.at(lead) == QLatin1Char('\t')))
+            ++lead;
+        return text.mid(lead);
+    }
     return fromUtf8(icalproperty_get_value_as_string(p));
 }
 

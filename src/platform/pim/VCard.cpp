@@ -190,8 +190,10 @@ bool parseLine(const QByteArray& line, bool v21, VCardProperty* p)
         QString value = QString::fromUtf8(eq < 0 ? param : param.mid(eq + 1)).trimmed();
         if (key == QLatin1String("TYPE")) {
             for (QString t : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                t.remove(QLatin1Char('"'));
-                p->types.append(t.trimmed().toLower());
+                t = t.remove(QLatin1Char('"')).trimmed().toLower();
+                // A lone quote or blanks name no type.
+                if (!t.isEmpty())
+                    p->types.append(t);
             }
         } else if (key == QLatin1String("ENCODING")) {
             const QString e = value.toUpper();
