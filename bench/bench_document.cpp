@@ -8,6 +8,7 @@
 // argument caps the largest size (1,000,000 items take about 2.5 GB); a
 // second names a folder that keeps a copy of each field-heavy document.
 
+#include "BenchSupport.h"
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
 #include "app/core/modDates.h"
@@ -32,37 +33,6 @@
 namespace {
 constexpr int kItems = 100000;
 constexpr int kRuns = 7;
-
-void fill(AppState& st)
-{
-    ResetDocumentState(st);
-    const QString notesHead = QStringLiteral(
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-        "\\viewkind4\\uc1\\pard\\f0\\fs20 ");
-    for (int i = 0; i < kItems; ++i) {
-        auto it = std::make_unique<clsItem>();
-        it->ItemKey = QStringLiteral("%1").arg(1000000000000000000LL + i, 25, 10, QLatin1Char('1'));
-        it->ItemDate = 45000.5 + i / 1000.0;
-        it->subject = QStringLiteral("Item number %1 with a subject of ordinary length").arg(i);
-        it->RichString = notesHead
-            + QStringLiteral("Notes for item %1: call back about the order, check the invoice "
-                             "and file the papers in the \\b blue\\b0  folder.\\par "
-                             "Second paragraph with a few more words.\\par }")
-                  .arg(i);
-        it->Project = QStringLiteral("Folder %1").arg(i % 50);
-        it->priority = QStringLiteral("Task");
-        it->HasDate = 1;
-        it->hasTime = i % 2;
-        it->DateStart = 45000 + i / 50.0; // rising: the items come in display order
-        it->RepeatType = QStringLiteral("No Repeat");
-        it->xReminder = QStringLiteral("15 Minutes");
-        it->RichBackground = 0xFFFFFF;
-        it->ItemTabSelected = 1;
-        it->ContactName = QStringLiteral("Contact %1").arg(i);
-        it->ContactEmailHome = QStringLiteral("someone%1@example.org").arg(i);
-        st.Items->Append(std::move(it));
-    }
-}
 
 // Every field in use: contacts, web logins, references, a folder and the
 // vocabulary fields, all short texts.
@@ -108,12 +78,6 @@ void fillFields(AppState& st, int count)
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double peakMB()
 {
     rusage usage {};
@@ -121,13 +85,6 @@ double peakMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-double timeMs(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,7 +97,7 @@ int main(int argc, char** argv)
     const QString doc = dir.filePath(QStringLiteral("Deskfile.nbx"));
     const QString plain = dir.filePath(QStringLiteral("plain.bin"));
 
-    fill(App());
+    FillTypicalDocument(App(), kItems, 50);
     if (!SaveDocument(doc))
         return 1;
     QFile f(doc);
@@ -151,14 +108,14 @@ int main(int argc, char** argv)
 
     std::vector<double> save, saveBase, load, loadBase;
     for (int r = 0; r < kRuns; ++r) {
-        saveBase.push_back(timeMs([&] {
+        saveBase.push_back(TimeMs([&] {
             AtomicFile out(plain);
             out.open();
             out.write(bytes);
             out.commit();
         }));
-        save.push_back(timeMs([&] { SaveDocument(doc); }));
-        loadBase.push_back(timeMs([&] {
+        save.push_back(TimeMs([&] { SaveDocument(doc); }));
+        loadBase.push_back(TimeMs([&] {
             QFile in(plain);
             in.open(QIODevice::ReadOnly);
             const QByteArray b = in.readAll();
@@ -168,12 +125,12 @@ int main(int argc, char** argv)
         // Loading happens into an empty document (start-up, or after
         // DoNewFile); dropping the previous one is not part of it.
         ResetDocument();
-        load.push_back(timeMs([&] {
+        load.push_back(TimeMs([&] {
             if (LoadDocument(doc) != 1 || App().Items->count() != kItems)
                 std::abort();
         }));
     }
-    const double s = median(save), sb = median(saveBase), l = median(load), lb = median(loadBase);
+    const double s = Median(save), sb = Median(saveBase), l = Median(load), lb = Median(loadBase);
     std::printf("save: median %.1f ms, plain write+fsync %.1f ms, ratio %.2f\n", s, sb, s / sb);
     // Fresh pages make the plain read swing on a shared machine: its fastest
     // run is shown beside the median.
@@ -199,20 +156,20 @@ int main(int argc, char** argv)
         const int runs = count >= 1000000 ? 3 : kRuns;
         std::vector<double> fl, flb;
         for (int r = 0; r < runs; ++r) {
-            flb.push_back(timeMs([&] {
+            flb.push_back(TimeMs([&] {
                 QFile in(doc);
                 in.open(QIODevice::ReadOnly);
                 if (in.readAll().size() != size)
                     std::abort();
             }));
             ResetDocument();
-            fl.push_back(timeMs([&] {
+            fl.push_back(TimeMs([&] {
                 if (LoadDocument(doc) != 1 || App().Items->count() != count)
                     std::abort();
             }));
         }
         ResetDocument();
-        const double m = median(fl), mb = median(flb);
+        const double m = Median(fl), mb = Median(flb);
         const double perItem = m / count;
         if (basePerItem == 0)
             basePerItem = perItem;

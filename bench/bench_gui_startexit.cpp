@@ -8,6 +8,7 @@
 //          the two saves it makes.
 // Medians of several runs; the figures are milliseconds.
 
+#include "BenchSupport.h"
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
 #include "app/core/modApplication.h"
@@ -32,51 +33,6 @@ namespace {
 int g_items = 100000;
 constexpr int kRuns = 5;
 
-void fill(AppState& st)
-{
-    ResetDocumentState(st);
-    const QString notesHead = QStringLiteral(
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-        "\\viewkind4\\uc1\\pard\\f0\\fs20 ");
-    for (int i = 0; i < g_items; ++i) {
-        auto it = std::make_unique<clsItem>();
-        it->ItemKey = QStringLiteral("%1").arg(1000000000000000000LL + i, 25, 10, QLatin1Char('1'));
-        it->ItemDate = 45000.5 + i / 1000.0;
-        it->subject = QStringLiteral("Item number %1 with a subject of ordinary length").arg(i);
-        it->RichString = notesHead
-            + QStringLiteral("Notes for item %1: call back about the order, check the invoice "
-                             "and file the papers in the \\b blue\\b0  folder.\\par "
-                             "Second paragraph with a few more words.\\par }")
-                  .arg(i);
-        it->Project = QStringLiteral("My Folders");
-        it->priority = QStringLiteral("Task");
-        it->HasDate = 1;
-        it->hasTime = i % 2;
-        it->DateStart = 45000 + i / 50.0;
-        it->RepeatType = QStringLiteral("No Repeat");
-        it->xReminder = QStringLiteral("15 Minutes");
-        it->RichBackground = 0xFFFFFF;
-        it->ItemTabSelected = 1;
-        it->ContactName = QStringLiteral("Contact %1").arg(i);
-        it->ContactEmailHome = QStringLiteral("someone%1@example.org").arg(i);
-        st.Items->Append(std::move(it));
-    }
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -94,7 +50,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 // Start-up to the icon in the tray, with the events it leaves queued.
 double timeStart(frmMain*& main)
 {
-    return timeMs([&main] {
+    return TimeMs([&main] {
         main = StartApplication();
         if (!main)
             std::abort();
@@ -106,7 +62,7 @@ double timeStart(frmMain*& main)
 // document dropped.
 double timeExit(frmMain* main)
 {
-    return timeMs([main] {
+    return TimeMs([main] {
         main->DoExit();
         delete main;
         ResetDocument();
@@ -134,7 +90,7 @@ int main(int argc, char** argv)
     ResetDocument();
     SaveDocument(doc);
     const QByteArray emptyBytes = readAll(doc);
-    fill(App());
+    FillTypicalDocument(App(), g_items, 0);
     SaveDocument(doc);
     const QByteArray fullBytes = readAll(doc);
     ResetDocument();
@@ -149,11 +105,11 @@ int main(int argc, char** argv)
 
         ResetDocument();
         writeAll(doc, fullBytes);
-        load.push_back(timeMs([] {
+        load.push_back(TimeMs([] {
             if (LoadDocument(DefaultDocumentPath()) != 1 || App().Items->count() != g_items)
                 std::abort();
         }));
-        saves.push_back(timeMs([&doc] {
+        saves.push_back(TimeMs([&doc] {
             SaveDocument(doc);
             SaveDailyBackup();
         }));
@@ -165,8 +121,8 @@ int main(int argc, char** argv)
             std::abort();
         exitFull.push_back(timeExit(main));
     }
-    const double se = median(startEmpty), sf = median(startFull), l = median(load);
-    const double ex = median(exitFull), sv = median(saves);
+    const double se = Median(startEmpty), sf = Median(startFull), l = Median(load);
+    const double ex = Median(exitFull), sv = Median(saves);
     std::printf("start: %.1f ms to the tray; empty document %.1f ms, load alone %.1f ms; "
                 "ratio to empty + 1.5 x load %.2f (goal <= 1)\n",
         sf, se, l, sf / (se + 1.5 * l));
