@@ -4,10 +4,14 @@
 // collection, and making a window the active one as a click on it would.
 
 #include "app/core/AppState.h"
+#include "app/core/Clock.h"
+#include "editor/EditorHost.h"
 #include "model/clsItem.h"
 #include "model/clsItems.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFont>
 #include <QTest>
 #include <QWidget>
 
@@ -28,4 +32,22 @@ inline bool ActivateWindow(QWidget* w)
     QApplication::setActiveWindow(w);
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
+}
+
+// The font the editor tests measure and compare against, whatever the desktop's.
+inline void UseEditorTestFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(9);
+    QApplication::setFont(f);
+}
+
+// An empty document at the given time, no item windows, no main window behind
+// the editors.
+inline void ResetEditorTestState(const QDateTime& now)
+{
+    Clock::setNow(now);
+    ResetDocument();
+    App().OpenItemWindows = 0;
+    editorHost() = EditorHost();
 }

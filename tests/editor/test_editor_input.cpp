@@ -47,20 +47,12 @@ class TestEditorInput : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(9);
-        QApplication::setFont(f);
-    }
+    void initTestCase() { UseEditorTestFont(); }
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
         m_messages = std::make_unique<MessageQueue>();
-        Clock::setNow(QDateTime(QDate(2024, 6, 10), QTime(9, 15, 46)));
-        ResetDocument();
-        App().OpenItemWindows = 0;
-        editorHost() = EditorHost();
+        ResetEditorTestState(QDateTime(QDate(2024, 6, 10), QTime(9, 15, 46)));
     }
     void cleanup()
     {

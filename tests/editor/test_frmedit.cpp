@@ -171,23 +171,15 @@ class TestFrmEdit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(9);
-        QApplication::setFont(f);
-    }
+    void initTestCase() { UseEditorTestFont(); }
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
         m_messages = std::make_unique<MessageQueue>();
-        Clock::setNow(QDateTime(QDate(2024, 6, 10), QTime(9, 15, 0)));
-        ResetDocument();
+        ResetEditorTestState(QDateTime(QDate(2024, 6, 10), QTime(9, 15, 0)));
         App().Settings.folders = { { QStringLiteral("Work"), QString(), true },
             { QStringLiteral("Home"), QString(), false }, { QStringLiteral("Projects"), QStringLiteral("Work"), false },
             { QStringLiteral("archive"), QString(), false } };
-        App().OpenItemWindows = 0;
-        editorHost() = EditorHost();
     }
     void cleanup()
     {
