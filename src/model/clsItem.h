@@ -21,6 +21,9 @@ public:
     double ItemDate = 0;
     qint16 ItemShared = 0;
     qint16 TempFlag = 0;
+    // Not stored: the number of the last merge that found this item in the
+    // shared file, so that a merge needs no pass to clear older marks.
+    quint32 ShareSeen = 0;
     qint16 Visible = 0;
     QString subject;
     QString Project;

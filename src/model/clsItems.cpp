@@ -305,7 +305,10 @@ int clsItems::FindByKey(const QString& theKey) const
         if (c->ItemKey != theKey)
             continue; // key changed while in the collection
         int p = c->m_position;
-        if (p < 1 || p > count() || mItems[static_cast<size_t>(p - 1)].get() != c) {
+        // Positions below m_posValidBelow are exact; a stale one is never
+        // below it, since only refreshPositions raises it.
+        if (p < 1
+            || (p > m_posValidBelow && (p > count() || mItems[static_cast<size_t>(p - 1)].get() != c))) {
             refreshPositions();
             p = c->m_position;
         }
@@ -415,7 +418,8 @@ int clsItems::ReplaceBatch(std::vector<int> removePositions, std::vector<std::un
         for (clsItemsObserver* o : observers)
             o->itemsAboutToBeAdded(visibleRemoved);
         std::erase(mItems, nullptr);
-        m_posValidBelow = removePositions.empty() ? m_posValidBelow : std::min(m_posValidBelow, removePositions.front() - 1);
+        m_posValidBelow = removePositions.empty() ? m_posValidBelow
+                                                  : std::min(m_posValidBelow, removePositions.front() - 1);
         m_rowsValid = false;
         for (clsItemsObserver* o : observers)
             o->itemsAdded(0);

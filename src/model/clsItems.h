@@ -110,6 +110,26 @@ public:
     void addObserver(clsItemsObserver* observer);
     void removeObserver(clsItemsObserver* observer);
 
+    // Calls f(position, item) for every item in order. A pass over a large
+    // collection waits on memory, one item at a time, so the items a little
+    // ahead are fetched early. f must not add or remove items.
+    template <typename F> void ForEach(F&& f) const
+    {
+        constexpr size_t kAhead = 8;
+        const size_t n = mItems.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                PrefetchItem(mItems[i + kAhead].get());
+            f(static_cast<int>(i) + 1, *mItems[i]);
+        }
+    }
+    // Asks the processor to fetch the item's key, dates and flags.
+    static void PrefetchItem(const clsItem* item)
+    {
+        __builtin_prefetch(item);
+        __builtin_prefetch(&item->TempFlag);
+    }
+
     // Comparisons made by this collection since construction (for benchmarks).
     quint64 comparisonCount() const { return m_comparisons; }
     // True while the sequence is in display order, so that insertion can use

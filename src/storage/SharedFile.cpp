@@ -25,7 +25,6 @@
 
 #include <algorithm>
 
-
 namespace {
 const QString kUpdatingStatus = QStringLiteral("Updating shared items...");
 
@@ -97,8 +96,7 @@ private:
 
 // Removes every item for which drop is true, all in one pass: the same items
 // as rescanning from the start after each removal.
-template<typename Drop>
-int removeWhere(clsItems& items, Drop drop)
+template <typename Drop> int removeWhere(clsItems& items, Drop drop)
 {
     std::vector<int> positions;
     for (int i = 1; i <= items.count(); ++i) {
@@ -118,8 +116,7 @@ std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, 
     return TakeLockFile(SharedLockPath(sharedPath), kSharedLockStaleMs, false, failure, timeoutMs);
 }
 
-template<typename T>
-int order(const T& a, const T& b)
+template <typename T> int order(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -127,22 +124,23 @@ int order(const T& a, const T& b)
 // A total order of what participants store of an item, so that every machine
 // picks the same copy of two made within one second. The sharing state, the
 // list's visibility and the quick link are this machine's own and left out.
+constexpr const QString clsItem::*kContentTexts[] = { &clsItem::subject, &clsItem::RichString,
+    &clsItem::Project, &clsItem::priority, &clsItem::RepeatType, &clsItem::xReminder, &clsItem::WebURL,
+    &clsItem::WebUsername, &clsItem::WebPassword, &clsItem::ContactName, &clsItem::ContactStreet,
+    &clsItem::ContactCity, &clsItem::ContactState, &clsItem::ContactZip, &clsItem::ContactEmailHome,
+    &clsItem::ContactEmailWork, &clsItem::ContactEmailAlt, &clsItem::ContactPhoneHome,
+    &clsItem::ContactPhoneWork, &clsItem::ContactPhoneAlt, &clsItem::ContactPhoneCell,
+    &clsItem::ContactPhonePager, &clsItem::ContactPhoneFax };
+
 int compareContent(const clsItem& a, const clsItem& b)
 {
-    const QString clsItem::*texts[] = { &clsItem::subject, &clsItem::RichString, &clsItem::Project,
-        &clsItem::priority, &clsItem::RepeatType, &clsItem::xReminder, &clsItem::WebURL,
-        &clsItem::WebUsername, &clsItem::WebPassword, &clsItem::ContactName, &clsItem::ContactStreet,
-        &clsItem::ContactCity, &clsItem::ContactState, &clsItem::ContactZip, &clsItem::ContactEmailHome,
-        &clsItem::ContactEmailWork, &clsItem::ContactEmailAlt, &clsItem::ContactPhoneHome,
-        &clsItem::ContactPhoneWork, &clsItem::ContactPhoneAlt, &clsItem::ContactPhoneCell,
-        &clsItem::ContactPhonePager, &clsItem::ContactPhoneFax };
-    for (const auto field : texts) {
+    for (const auto field : kContentTexts) {
         if (const int c = (a.*field).compare(b.*field))
             return c < 0 ? -1 : 1;
     }
-    const qint16 clsItem::*flags[] = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime,
-        &clsItem::xDuration, &clsItem::WebDefault, &clsItem::WebTabs, &clsItem::ItemTabSelected,
-        &clsItem::windowState };
+    const qint16 clsItem::*flags[]
+        = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime, &clsItem::xDuration, &clsItem::WebDefault,
+              &clsItem::WebTabs, &clsItem::ItemTabSelected, &clsItem::windowState };
     for (const auto field : flags) {
         if (const int c = order(a.*field, b.*field))
             return c;
@@ -169,14 +167,19 @@ int compareContent(const clsItem& a, const clsItem& b)
 // A withdrawn local item always stays; otherwise the later ItemDate, compared
 // to the second. Two copies of the same second: the content that sorts first,
 // the same choice on every machine, so that all participants settle on it.
-bool incomingWins(const clsItem& local, const clsItem& incoming)
+// sameContent, when given, tells whether a tie was between equal copies,
+// from the one comparison the tie needs anyway.
+bool incomingWins(const clsItem& local, const clsItem& incoming, bool* sameContent = nullptr)
 {
     if (local.ItemShared == SharedWithdrawn)
         return false;
     const int c = CompareDateTimes(incoming.ItemDate, local.ItemDate);
     if (c != 0)
         return c > 0;
-    return compareContent(incoming, local) < 0;
+    const int content = compareContent(incoming, local);
+    if (sameContent)
+        *sameContent = content == 0;
+    return content < 0;
 }
 
 // AddShared for every record of the file, in file order, with the same
@@ -192,13 +195,41 @@ struct Placement
     bool fileDiffers = false;
 };
 
-Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming,
+// The local copies are scattered over memory and each comparison would wait
+// for its item, then for each of its texts: fetch the item a few records
+// ahead, and its texts a little later, once their addresses are at hand.
+void prefetchObject(const clsItem* item)
+{
+    const char* p = reinterpret_cast<const char*>(item);
+    for (size_t offset = 0; offset < sizeof(clsItem); offset += 64)
+        __builtin_prefetch(p + offset);
+}
+
+void prefetchTexts(const clsItem* item)
+{
+    for (const auto field : kContentTexts)
+        __builtin_prefetch((item->*field).constData());
+}
+
+Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& incoming, quint32 merge,
     const std::function<void(const QString& key)>& ensureFolder)
 {
     Placement placed;
     QHash<QString, size_t> winner; // key -> the incoming record holding it now
+    winner.reserve(static_cast<qsizetype>(incoming.size()));
     std::vector<int> replaced;
+    // The collection does not change before the end: every key is looked up
+    // first, so that the loop below can fetch the local copies ahead.
+    std::vector<int> found(incoming.size());
+    for (size_t i = 0; i < incoming.size(); ++i)
+        found[i] = items.FindByKey(incoming[i]->ItemKey);
+    constexpr size_t kObjectAhead = 8;
+    constexpr size_t kTextsAhead = 4;
     for (size_t i = 0; i < incoming.size(); ++i) {
+        if (i + kObjectAhead < found.size() && found[i + kObjectAhead] > 0)
+            prefetchObject(items.Item(found[i + kObjectAhead]));
+        if (i + kTextsAhead < found.size() && found[i + kTextsAhead] > 0)
+            prefetchTexts(items.Item(found[i + kTextsAhead]));
         clsItem& in = *incoming[i];
         const auto w = winner.find(in.ItemKey);
         if (w != winner.end()) {
@@ -206,19 +237,21 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
             placed.fileDiffers = true;
             if (!incomingWins(*incoming[w.value()], in)) {
                 incoming[w.value()]->TempFlag = -1;
+                incoming[w.value()]->ShareSeen = merge;
                 incoming[i].reset();
                 continue;
             }
             incoming[w.value()].reset();
             w.value() = i;
         } else {
-            const int p = items.FindByKey(in.ItemKey);
-            if (p > 0) {
+            if (const int p = found[i]; p > 0) {
                 clsItem* local = items.Item(p);
-                if (!incomingWins(*local, in)) {
+                bool same = false;
+                if (!incomingWins(*local, in, &same)) {
                     local->TempFlag = -1;
-                    if (local->ItemShared != SharedInFile || CompareDateTimes(local->ItemDate, in.ItemDate) != 0
-                        || compareContent(*local, in) != 0)
+                    local->ShareSeen = merge;
+                    // Only a tie between equal copies leaves the file as it is.
+                    if (local->ItemShared != SharedInFile || !same)
                         placed.fileDiffers = true;
                     incoming[i].reset();
                     continue;
@@ -232,8 +265,10 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
         ++placed.added;
     }
     for (auto& in : incoming) {
-        if (in)
+        if (in) {
             in->TempFlag = -1;
+            in->ShareSeen = merge;
+        }
     }
     // The local copies that lost leave in the same pass the winners arrive.
     items.ReplaceBatch(std::move(replaced), std::move(incoming));
@@ -244,21 +279,23 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
 // file) and returns whether writing the shared items now would give the file
 // the same items it holds: nothing marked or withdrawn here, every shared
 // item taken from the file or equal to its copy there, and the file in the
-// current version. One pass over the collection for both.
-bool removeGoneAndCheck(clsItems& items, const Placement& placed, const SharedFileContents& contents,
-    size_t fileRecords, int* removed)
+// current version. One pass over the collection for both, which also clears
+// the marks of the shared items that stay.
+bool removeGoneAndCheck(clsItems& items, quint32 merge, const Placement& placed,
+    const SharedFileContents& contents, size_t fileRecords, int* removed)
 {
     std::vector<int> gone;
     bool ownChanges = false;
     size_t shared = 0;
-    for (int i = 1; i <= items.count(); ++i) {
-        const clsItem* it = items.Item(i);
-        switch (it->ItemShared) {
+    items.ForEach([&](int i, clsItem& it) {
+        switch (it.ItemShared) {
         case SharedInFile:
-            if (it->TempFlag == 0)
+            if (it.ShareSeen != merge) {
                 gone.push_back(i);
-            else
+            } else {
                 ++shared;
+                it.TempFlag = 0;
+            }
             break;
         case SharedMarked:
         case SharedWithdrawn:
@@ -267,7 +304,7 @@ bool removeGoneAndCheck(clsItems& items, const Placement& placed, const SharedFi
         default:
             break;
         }
-    }
+    });
     *removed = static_cast<int>(gone.size());
     if (!gone.empty())
         items.ReplaceBatch(std::move(gone), {});
@@ -300,8 +337,7 @@ WriteResult writeLocked(AppState& state, const QByteArray* current = nullptr)
         }
     }
 
-    result.withdrawn
-        = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
+    result.withdrawn = removeWhere(items, [](const clsItem& it) { return it.ItemShared == SharedWithdrawn; });
     for (int i = 1; i <= items.count(); ++i) {
         clsItem* it = items.Item(i);
         if (it->ItemShared > 0) {
@@ -491,26 +527,25 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
 
     state.FileVersion = contents.version;
     clsItems& items = *state.Items;
-    for (int i = 1; i <= items.count(); ++i)
-        items.Item(i)->TempFlag = 0;
+    // Each merge marks what it finds with its own number: no pass over the
+    // whole collection to clear the last one's marks.
+    static quint32 lastMerge = 0;
+    if (++lastMerge == 0)
+        ++lastMerge;
+    const quint32 merge = lastMerge;
 
     StoredFolders stored(state.Settings);
     std::function<void(const QString&)> ensureFolder = hooks.EnsureFolder;
     if (!ensureFolder)
         ensureFolder = [&stored](const QString& key) { stored.ensure(key); };
     const size_t fileRecords = contents.items.size();
-    const Placement placed = placeShared(items, contents.items, ensureFolder);
+    const Placement placed = placeShared(items, contents.items, merge, ensureFolder);
     result.added = placed.added;
-    const bool current = removeGoneAndCheck(items, placed, contents, fileRecords, &result.removed);
+    const bool current = removeGoneAndCheck(items, merge, placed, contents, fileRecords, &result.removed);
 
     // Nothing here the file lacks: no rewrite, and no writing of every
     // shared item only to find the same bytes.
     if (current) {
-        for (int i = 1; i <= items.count(); ++i) {
-            clsItem* it = items.Item(i);
-            if (it->ItemShared > 0)
-                it->TempFlag = 0;
-        }
         result.written = static_cast<int>(fileRecords);
         state.LastShareTime = Clock::nowDouble();
         result.status = MergeResult::Merged;

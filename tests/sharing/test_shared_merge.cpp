@@ -8,9 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 class TestSharedMerge : public QObject
 {
@@ -96,7 +96,8 @@ private Q_SLOTS:
             << 1.0 << qint16(SharedInFile) << local << QStringLiteral("file");
         QTest::newRow("file copy an hour later wins")
             << 3600.0 << qint16(SharedInFile) << local << QStringLiteral("file");
-        QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << local << QStringLiteral("local");
+        QTest::newRow("older file copy loses")
+            << -1.0 << qint16(SharedInFile) << local << QStringLiteral("local");
         // Within one second the content that sorts first wins, on every machine.
         QTest::newRow("equal times, file copy sorts first")
             << 0.0 << qint16(SharedInFile) << local << QStringLiteral("file");
@@ -338,6 +339,28 @@ private Q_SLOTS:
             QVERIFY(p->find(y));
         }
         QCOMPARE(ViewSharedFile(m_shared).keys, QStringList { y });
+    }
+
+    // A merge finds what the file lost from marks of its own: marks left by
+    // an import or an earlier merge keep nothing alive.
+    void leftoverMarksKeepNoGoneItem()
+    {
+        Participant a(m_shared), b(m_shared);
+        const QString x = a.add(QStringLiteral("Withdrawn elsewhere"));
+        a.share(x);
+        a.merge();
+        b.merge();
+        clsItem* copy = b.find(x);
+        QVERIFY(copy);
+        copy->TempFlag = -1;
+
+        Clock::advance(60);
+        QVERIFY(DeleteOrWithdrawItemAt(a.items(), a.items().FindByKey(x), true));
+        a.merge();
+        const MergeResult rb = b.merge();
+        QCOMPARE(rb.removed, 1);
+        QCOMPARE(b.find(x), nullptr);
+        QVERIFY(ViewSharedFile(m_shared).keys.isEmpty());
     }
 
     void deletingWithSharingOffRemovesOnlyTheLocalCopy()
