@@ -29,6 +29,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 int g_items = 100000;
 constexpr int kRuns = 5;
@@ -40,11 +42,15 @@ QByteArray readAll(const QString& path)
     return f.readAll();
 }
 
+// Synced, as every save of the program leaves the document: otherwise the
+// start-up's first sync (the lock file's) would pay for writing these bytes.
 void writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
+    f.flush();
+    ::fsync(f.handle());
 }
 
 // Start-up to the icon in the tray, with the events it leaves queued.
@@ -126,7 +132,8 @@ int main(int argc, char** argv)
     std::printf("start: %.1f ms to the tray; empty document %.1f ms, load alone %.1f ms; "
                 "ratio to empty + 1.5 x load %.2f (goal <= 1)\n",
         sf, se, l, sf / (se + 1.5 * l));
-    std::printf("exit: %.1f ms; document and weekday backup saves %.1f ms; ratio to 2 x saves %.2f (goal <= 1)\n",
-        ex, sv, ex / (2 * sv));
+    std::printf(
+        "exit: %.1f ms; document and weekday backup saves %.1f ms; ratio to 2 x saves %.2f (goal <= 1)\n", ex,
+        sv, ex / (2 * sv));
     return 0;
 }
