@@ -132,8 +132,7 @@ int main(int argc, char** argv)
     std::printf("start: %.1f ms to the tray; empty document %.1f ms, load alone %.1f ms; "
                 "ratio to empty + 1.5 x load %.2f (goal <= 1)\n",
         sf, se, l, sf / (se + 1.5 * l));
-    std::printf(
-        "exit: %.1f ms; document and weekday backup saves %.1f ms; ratio to 2 x saves %.2f (goal <= 1)\n", ex,
-        sv, ex / (2 * sv));
+    std::printf("exit: %.1f ms; document and weekday backup saves %.1f ms; ratio to 2 x saves %.2f (goal <= 1)\n",
+        ex, sv, ex / (2 * sv));
     return 0;
 }

@@ -418,8 +418,7 @@ int clsItems::ReplaceBatch(std::vector<int> removePositions, std::vector<std::un
         for (clsItemsObserver* o : observers)
             o->itemsAboutToBeAdded(visibleRemoved);
         std::erase(mItems, nullptr);
-        m_posValidBelow = removePositions.empty() ? m_posValidBelow
-                                                  : std::min(m_posValidBelow, removePositions.front() - 1);
+        m_posValidBelow = removePositions.empty() ? m_posValidBelow : std::min(m_posValidBelow, removePositions.front() - 1);
         m_rowsValid = false;
         for (clsItemsObserver* o : observers)
             o->itemsAdded(0);

@@ -113,7 +113,8 @@ public:
     // Calls f(position, item) for every item in order. A pass over a large
     // collection waits on memory, one item at a time, so the items a little
     // ahead are fetched early. f must not add or remove items.
-    template <typename F> void ForEach(F&& f) const
+    template<typename F>
+    void ForEach(F&& f) const
     {
         constexpr size_t kAhead = 8;
         const size_t n = mItems.size();

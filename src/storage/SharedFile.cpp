@@ -25,6 +25,7 @@
 
 #include <algorithm>
 
+
 namespace {
 const QString kUpdatingStatus = QStringLiteral("Updating shared items...");
 
@@ -96,7 +97,8 @@ private:
 
 // Removes every item for which drop is true, all in one pass: the same items
 // as rescanning from the start after each removal.
-template <typename Drop> int removeWhere(clsItems& items, Drop drop)
+template<typename Drop>
+int removeWhere(clsItems& items, Drop drop)
 {
     std::vector<int> positions;
     for (int i = 1; i <= items.count(); ++i) {
@@ -116,7 +118,8 @@ std::unique_ptr<QLockFile> lockShared(const QString& sharedPath, int timeoutMs, 
     return TakeLockFile(SharedLockPath(sharedPath), kSharedLockStaleMs, false, failure, timeoutMs);
 }
 
-template <typename T> int order(const T& a, const T& b)
+template<typename T>
+int order(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -138,9 +141,9 @@ int compareContent(const clsItem& a, const clsItem& b)
         if (const int c = (a.*field).compare(b.*field))
             return c < 0 ? -1 : 1;
     }
-    const qint16 clsItem::*flags[]
-        = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime, &clsItem::xDuration, &clsItem::WebDefault,
-              &clsItem::WebTabs, &clsItem::ItemTabSelected, &clsItem::windowState };
+    const qint16 clsItem::*flags[] = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime,
+        &clsItem::xDuration, &clsItem::WebDefault, &clsItem::WebTabs, &clsItem::ItemTabSelected,
+        &clsItem::windowState };
     for (const auto field : flags) {
         if (const int c = order(a.*field, b.*field))
             return c;

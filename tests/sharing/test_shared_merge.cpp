@@ -96,8 +96,7 @@ private Q_SLOTS:
             << 1.0 << qint16(SharedInFile) << local << QStringLiteral("file");
         QTest::newRow("file copy an hour later wins")
             << 3600.0 << qint16(SharedInFile) << local << QStringLiteral("file");
-        QTest::newRow("older file copy loses")
-            << -1.0 << qint16(SharedInFile) << local << QStringLiteral("local");
+        QTest::newRow("older file copy loses") << -1.0 << qint16(SharedInFile) << local << QStringLiteral("local");
         // Within one second the content that sorts first wins, on every machine.
         QTest::newRow("equal times, file copy sorts first")
             << 0.0 << qint16(SharedInFile) << local << QStringLiteral("file");
