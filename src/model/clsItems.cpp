@@ -271,7 +271,7 @@ void clsItems::ensureKeys() const
     if (m_keysValid)
         return;
     m_keys.clear();
-    m_keys.reserve(count());
+    m_keys.reserve(static_cast<size_t>(count()));
     for (const auto& item : mItems) {
         item->m_indexedKey = item->ItemKey;
         if (!item->m_indexedKey.isEmpty())
@@ -299,11 +299,9 @@ int clsItems::FindByKey(const QString& theKey) const
         return -1;
     ensureKeys();
     int best = -1;
-    auto range = m_keys.equal_range(theKey);
-    for (auto it = range.first; it != range.second; ++it) {
-        clsItem* c = it.value();
+    m_keys.forEachCandidate(theKey, [&](clsItem* c) {
         if (c->ItemKey != theKey)
-            continue; // key changed while in the collection
+            return; // another key with the same hash, or a key changed in place
         int p = c->m_position;
         // Positions below m_posValidBelow are exact; a stale one is never
         // below it, since only refreshPositions raises it.
@@ -314,7 +312,7 @@ int clsItems::FindByKey(const QString& theKey) const
         }
         if (best < 0 || p < best)
             best = p;
-    }
+    });
     return best;
 }
 
@@ -491,6 +489,9 @@ int clsItems::ReplaceBatch(std::vector<int> removePositions, std::vector<std::un
         if (firstNew < 0 || static_cast<int>(merged.size()) < firstNew)
             firstNew = static_cast<int>(merged.size());
         indexKey(batch[b].get());
+        // Its position is set at the next refresh; one from an earlier home
+        // must not pass for valid.
+        batch[b]->m_position = 0;
         merged.push_back(std::move(batch[b]));
     }
     for (; i < mItems.size(); ++i)

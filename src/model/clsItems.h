@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/KeyIndex.h"
 #include "model/SearchText.h"
 #include "model/clsItem.h"
 
-#include <QMultiHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -161,7 +161,7 @@ private:
     // Key index: item pointers by key, rebuilt whole when m_keysValid is
     // false (after loading). Positions live in the items and are refreshed
     // lazily from m_posValidBelow on.
-    mutable QMultiHash<QString, clsItem*> m_keys;
+    mutable KeyIndex m_keys;
     mutable bool m_keysValid = true;
     mutable int m_posValidBelow = 0;
 

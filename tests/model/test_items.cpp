@@ -583,9 +583,21 @@ void TestItems::findByKeyMatchesScanUnderChurn()
     clsItems items;
     std::vector<std::unique_ptr<clsItem>> outside;
     int serial = 0;
-    for (int step = 0; step < 1500; ++step) {
-        int op = static_cast<int>(rng.bounded(10));
-        if (op < 5 || items.count() == 0) {
+    for (int step = 0; step < 3000; ++step) {
+        int op = static_cast<int>(rng.bounded(12));
+        if (op == 10 && items.count() > 0) {
+            // A merge: some items leave and a batch arrives in one pass.
+            std::vector<int> leaving;
+            for (int n = static_cast<int>(rng.bounded(20)); n > 0; --n)
+                leaving.push_back(1 + static_cast<int>(rng.bounded(items.count())));
+            std::vector<std::unique_ptr<clsItem>> batch;
+            for (int n = static_cast<int>(rng.bounded(20)); n > 0; --n)
+                batch.push_back(randomItem(rng, ++serial));
+            items.ReplaceBatch(std::move(leaving), std::move(batch));
+        } else if (op == 11) {
+            // Loading appends and drops the index until the next look-up.
+            items.Append(randomItem(rng, ++serial));
+        } else if (op < 5 || items.count() == 0) {
             if (!outside.empty() && rng.bounded(2)) {
                 items.Add(std::move(outside.back())); // an item coming back from a window
                 outside.pop_back();
