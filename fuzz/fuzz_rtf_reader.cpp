@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -33,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString once = DocumentToRtf(doc);
     QTextDocument again;
     RtfToDocument(once, &again);
-    if (DocumentToRtf(again) != once)
+    const QString twice = DocumentToRtf(again);
+    if (twice != once) {
+        std::fprintf(stderr, "written once:\n%s\nwritten again:\n%s\n", qPrintable(once), qPrintable(twice));
         std::abort();
+    }
     return 0;
 }

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for ND_FUZZ_SECONDS
-# (60 by default) from a copy of the committed seeds: real documents, shared
-# item files, notes RTF from several producers, vCards, calendars and mail.
+# Builds the libFuzzer targets with clang and runs each from a copy of the
+# committed seeds (real documents, shared item files, notes RTF from several
+# producers, vCards, calendars and mail) for a fixed number of inputs, about
+# a minute's worth here, with a fixed seed and a fixed hash seed for Qt:
+# every machine tries the same inputs, so what passes here passes in CI and
+# what fails there fails here.
+# A slow machine stops at three minutes, having tried a part of them.
+# ND_FUZZ_SECONDS=N runs each for N seconds instead, for hunting.
 # A crash, leak, time-out, memory blow-up or broken round trip fails the run;
 # the input that caused it is kept in $BUILD/artifacts/<target>/ and belongs
 # in tests/fixtures as a regression case.
@@ -9,9 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${ND_FUZZ_BUILD:-build-fuzz}
-SECONDS_EACH=${ND_FUZZ_SECONDS:-60}
-# A fixed seed makes a run repeatable: what fails in CI fails the same way
-# here. Set ND_FUZZ_SEED=0 for a random one when hunting.
+SECONDS_EACH=${ND_FUZZ_SECONDS:-}
+# Set ND_FUZZ_SEED=0 for a random seed when hunting.
 SEED=${ND_FUZZ_SEED:-1}
 # Targets run side by side, one per core: each still gets its full time.
 JOBS=${ND_FUZZ_JOBS:-$(nproc)}
@@ -43,6 +47,18 @@ seeds() {
   esac
 }
 
+# Inputs each target tries in about a minute on the CI machine.
+runs() {
+  case "$1" in
+    fuzz_document|fuzz_shared) echo 100000 ;;
+    fuzz_rtf) echo 50000 ;;
+    fuzz_rtf_reader) echo 40000 ;;
+    fuzz_vcard) echo 150000 ;;
+    fuzz_ical) echo 15000 ;;
+    fuzz_mail) echo 300000 ;;
+  esac
+}
+
 run_one() {
   local target=$1 corpus="$BUILD/corpus/$1" artifacts="$BUILD/artifacts/$1" dir
   # libFuzzer adds what it finds to its corpus folder: give it a copy of the
@@ -55,10 +71,16 @@ run_one() {
     find "$dir" -type f -size +0 ! -name '*.json' -print0 |
       while IFS= read -r -d '' file; do cp "$file" "$corpus/${file//\//_}"; done
   done
+  local limit
+  if [ -n "$SECONDS_EACH" ]; then
+    limit=(-max_total_time="$SECONDS_EACH")
+  else
+    limit=(-runs="$(runs "$target")" -max_total_time=180)
+  fi
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen \
-    "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -seed="$SEED" -timeout=25 -rss_limit_mb=2048 \
+  QT_QPA_PLATFORM=offscreen QT_HASH_SEED=0 \
+    "$BUILD/fuzz/$target" "${limit[@]}" -seed="$SEED" -timeout=25 -rss_limit_mb=2048 \
       -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
       >"$BUILD/logs/$target.log" 2>&1
 }
@@ -85,7 +107,7 @@ finish_any() {
   report "${pids[$done_pid]}" "$status" || failed+=("${pids[$done_pid]}")
   unset "pids[$done_pid]"
 }
-echo "== fuzzing ${TARGETS[*]} for ${SECONDS_EACH}s each, $JOBS at a time"
+echo "== fuzzing ${TARGETS[*]} ${SECONDS_EACH:+for ${SECONDS_EACH}s each}${SECONDS_EACH:-for a fixed number of inputs each}, seed $SEED, $JOBS at a time"
 for target in "${TARGETS[@]}"; do
   while [ ${#pids[@]} -ge "$JOBS" ]; do finish_any; done
   run_one "$target" &

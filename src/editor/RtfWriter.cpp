@@ -307,6 +307,11 @@ QString Writer::write()
     QString body;
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
         appendParaProps(body, b);
+        // Neighbouring runs that differ only in what RTF does not keep are
+        // written as one: read back, they are one run, and writing that
+        // again must give the same text.
+        QString openProps;
+        bool open = false;
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -315,12 +320,21 @@ QString Writer::write()
             appendEscaped(text, frag.text());
             if (text.isEmpty())
                 continue;
-            body += QLatin1Char('{');
-            appendCharProps(body, frag.charFormat());
-            body += QLatin1Char(' ');
+            QString props;
+            appendCharProps(props, frag.charFormat());
+            if (!open || props != openProps) {
+                if (open)
+                    body += QLatin1Char('}');
+                body += QLatin1Char('{');
+                body += props;
+                body += QLatin1Char(' ');
+                openProps = props;
+                open = true;
+            }
             body += text;
-            body += QLatin1Char('}');
         }
+        if (open)
+            body += QLatin1Char('}');
         body += QLatin1Char('{');
         appendCharProps(body, b.charFormat());
         body += QLatin1String("\\par}\r\n");

@@ -39,13 +39,30 @@ QString fromUtf8(const char* s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-// An entry's UID without control characters: the library drops some of
-// them when it writes, and the identity must survive a rewrite of the file.
+// The text without the blanks that lead or end it: the library skips them
+// when it reads a line, so they would not survive a rewrite.
+QString withoutOuterBlanks(const QString& text)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t');
+    };
+    qsizetype lead = 0;
+    while (lead < text.size() && blank(lead))
+        ++lead;
+    qsizetype end = text.size();
+    while (end > lead && blank(end - 1))
+        --end;
+    return text.mid(lead, end - lead);
+}
+
+// An entry's UID without control characters or outer blanks: the library
+// drops them when it writes or reads, and the identity must survive a
+// rewrite of the file.
 QString uidOf(icalcomponent* c)
 {
     QString uid = fromUtf8(icalcomponent_get_uid(c));
     uid.removeIf([](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
-    return uid;
+    return withoutOuterBlanks(uid);
 }
 
 QString propertyText(icalcomponent* c, icalproperty_kind kind)
@@ -58,16 +75,14 @@ QString propertyText(icalcomponent* c, icalproperty_kind kind)
     if (v && icalvalue_isa(v) == ICAL_TEXT_VALUE) {
         // Control characters other than line breaks and tabs are dropped, as
         // the library drops them when it writes, and so are the blanks that
-        // lead the text, which it skips when it reads: a rewrite keeps the text.
+        // lead or end the text, which it skips when it reads: a rewrite keeps
+        // the text.
         QString text = fromUtf8(icalvalue_get_text(v));
         text.removeIf([](QChar ch) {
             const char16_t u = ch.unicode();
             return (u < 0x20 && u != '\n' && u != '\t') || u == 0x7f;
         });
-        qsizetype lead = 0;
-        while (lead < text.size() && (text.at(lead) == QLatin1Char(' ') || text.at(lead) == QLatin1Char('\t')))
-            ++lead;
-        return text.mid(lead);
+        return withoutOuterBlanks(text);
     }
     return fromUtf8(icalproperty_get_value_as_string(p));
 }
