@@ -114,6 +114,7 @@ private Q_SLOTS:
     void producersLeakNothing();
     void hostileInput_data();
     void hostileInput();
+    void runsRtfCannotTellApartWriteStably();
     void plainTextAgreesWithCore();
     void clipboardCarriesRtf();
     void longNotesLoadUnderAWaitCursor();
@@ -587,6 +588,22 @@ void TestRtf::hostileInput()
     QTextDocument again;
     RtfToDocument(written, &again);
     QCOMPARE(listShape(again), listShape(doc));
+}
+
+// A run set in the document's default font and a run with no font of its
+// own are both written with the first font: read back they are one run, and
+// writing that again must give the same text.
+void TestRtf::runsRtfCannotTellApartWriteStably()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat named;
+    named.setFontFamilies({ doc.defaultFont().family() });
+    cursor.insertText(QStringLiteral("named "), named);
+    cursor.insertText(QStringLiteral("inherited"), QTextCharFormat());
+    const QString written = DocumentToRtf(doc);
+    QCOMPARE(roundTripped(written), written);
+    QCOMPARE(written.count(QStringLiteral("named inherited")), 1);
 }
 
 // The editor and the core's plain-text view (lists, searches, print-outs)
