@@ -1,6 +1,7 @@
 #include "storage/BinaryIO.h"
 
 #include "storage/Cp1252.h"
+#include "storage/TextBlocks.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -15,6 +16,14 @@ constexpr qsizetype kWriteChunk = 1 << 20;
 BinaryReader::BinaryReader(QByteArray data)
     : m_data(std::move(data))
 {
+}
+
+BinaryReader::~BinaryReader() = default;
+
+void BinaryReader::useTextBlocks()
+{
+    if (!m_blocks)
+        m_blocks = std::make_unique<TextBlocks>();
 }
 
 void BinaryReader::fail(qint64 offset, const char* field, const QString& problem)
@@ -93,7 +102,9 @@ QString BinaryReader::readCountedText(qint64 count, qint64 start, const char* fi
 {
     if (!checkCount(count, start, field))
         return {};
-    QString s = Cp1252ToString(m_data.constData() + m_pos, static_cast<qsizetype>(count));
+    const char* bytes = m_data.constData() + m_pos;
+    const auto n = static_cast<qsizetype>(count);
+    QString s = m_blocks ? m_blocks->fromCp1252(bytes, n) : Cp1252ToString(bytes, n);
     m_pos += count;
     return s;
 }

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 class QIODevice;
+class TextBlocks;
 
 // Little-endian reader over a file's bytes. The first failure is kept with the
 // byte offset and the name of the field being read; later reads return zero
@@ -16,6 +19,13 @@ class BinaryReader
 {
 public:
     explicit BinaryReader(QByteArray data);
+    ~BinaryReader();
+    BinaryReader(const BinaryReader&) = delete;
+    BinaryReader& operator=(const BinaryReader&) = delete;
+
+    // Texts read from here on share blocks (see TextBlocks): for a document
+    // load, not for readers whose texts are mostly dropped.
+    void useTextBlocks();
 
     // Names the part of the file being read, for error texts ("item", 17).
     void setSection(const char* section, qint64 index = 0)
@@ -55,6 +65,7 @@ private:
 
     QByteArray m_data;
     QHash<QByteArrayView, QString> m_shared; // views into m_data
+    std::unique_ptr<TextBlocks> m_blocks;
     qint64 m_pos = 0;
     bool m_failed = false;
     QString m_error;

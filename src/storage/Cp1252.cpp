@@ -25,6 +25,14 @@ char encodeChar(char16_t c)
 }
 } // namespace
 
+void DecodeCp1252(const char* data, qsizetype size, char16_t* out)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80u] : char16_t(b);
+    }
+}
+
 QString Cp1252ToString(const char* data, qsizetype size)
 {
     if (size <= 0)
@@ -43,11 +51,7 @@ QString Cp1252ToString(const char* data, qsizetype size)
     if ((any & 0x8080808080808080ULL) == 0)
         return QString::fromLatin1(data, size);
     QString out(size, Qt::Uninitialized);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        dst[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80u] : char16_t(b);
-    }
+    DecodeCp1252(data, size, reinterpret_cast<char16_t*>(out.data()));
     return out;
 }
 

@@ -7,6 +7,8 @@
 // Every text in documents and shared files uses the fixed single-byte code
 // page Windows-1252, whatever the system's locale.
 QString Cp1252ToString(const char* data, qsizetype size);
+// Decodes size bytes into out, which has room for size characters.
+void DecodeCp1252(const char* data, qsizetype size, char16_t* out);
 // Characters without a Windows-1252 byte become '?'; a surrogate pair counts
 // as one character.
 QByteArray StringToCp1252(const QString& text);

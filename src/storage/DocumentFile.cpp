@@ -445,6 +445,9 @@ DocumentReadResult ReadDocument(const QByteArray& bytes, AppState& state, const 
     }
 
     BinaryReader in(bytes);
+    // A document's texts live as long as its items: no reason to give each
+    // its own allocation.
+    in.useTextBlocks();
     in.setSection("header");
     const qint16 v = in.readInt16("version");
     state.FileVersion = v;

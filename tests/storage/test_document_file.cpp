@@ -10,9 +10,11 @@
 #include "model/clsItem.h"
 #include "model/clsItems.h"
 #include "storage/BinaryIO.h"
+#include "storage/Cp1252.h"
 #include "storage/DocumentDump.h"
 #include "storage/DocumentFile.h"
 #include "storage/DocumentRecords.h"
+#include "storage/TextBlocks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -202,6 +204,75 @@ private Q_SLOTS:
         AppState back;
         QCOMPARE(ReadDocument(writeToBytes(st), back).status, DocumentReadResult::Ok);
         QCOMPARE(back.Items->Item(1)->RichString, notes);
+    }
+
+    // Texts of any length, across many blocks, read back as the plain
+    // conversion does, each ending in '\0' as QString promises.
+    void sharedBlocksKeepEachText()
+    {
+        QByteArray bytes;
+        QList<qsizetype> sizes;
+        for (int i = 0; sizes.size() < 3000; ++i) {
+            // 0, short, a block's end, the first size that gets its own
+            // allocation, and one just below it.
+            const qsizetype n = i % 97 == 0 ? TextBlocks::kBlockChars / 4
+                : i % 89 == 0               ? TextBlocks::kBlockChars / 4 - 1
+                                            : (i * 7919) % 40;
+            sizes.append(n);
+            for (qsizetype k = 0; k < n; ++k)
+                bytes.append(char(0x61 + (i + k) % 26 + ((k % 5 == 0) ? 0x1F : 0))); // some 0x80..0x99
+        }
+        std::vector<QString> texts;
+        {
+            TextBlocks blocks;
+            qsizetype at = 0;
+            for (qsizetype n : sizes) {
+                texts.push_back(blocks.fromCp1252(bytes.constData() + at, n));
+                at += n;
+            }
+        } // the texts outlive the reader's blocks
+        qsizetype at = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const qsizetype n = sizes.at(qsizetype(i));
+            QCOMPARE(texts[i], Cp1252ToString(bytes.constData() + at, n));
+            QCOMPARE(texts[i].utf16()[n], ushort(0));
+            at += n;
+        }
+    }
+
+    // Loaded texts share blocks; changing one, and dropping all but one,
+    // must leave every other text as it was (run under ASan in CI).
+    void loadedTextsChangeAlone()
+    {
+        AppState st;
+        for (int i = 1; i <= 400; ++i)
+            st.Items->Add(MakeFullItem(i));
+        AppState back;
+        QCOMPARE(ReadDocument(writeToBytes(st), back).status, DocumentReadResult::Ok);
+        st.FileVersion = back.FileVersion;
+        QCOMPARE(DocumentToJson(back), DocumentToJson(st));
+
+        // Neighbouring texts in the blocks; the same change to both copies
+        // must leave the two documents equal.
+        for (AppState* state : { &back, &st }) {
+            clsItem& a = *state->Items->Item(1);
+            a.subject += QStringLiteral(" and more");
+            a.ContactName[0] = QLatin1Char('#');
+            a.WebURL.clear();
+            a.ContactCity.truncate(1);
+            a.ContactZip.append(QString(5000, QLatin1Char('9')));
+            state->Items->Item(2)->ContactPhoneFax.prepend(QLatin1Char('+'));
+        }
+        QCOMPARE(DocumentToJson(back), DocumentToJson(st));
+
+        // The last text alive in its blocks may grow in place.
+        QString kept = back.Items->Item(200)->ContactEmailWork;
+        const QString expected = st.Items->Item(200)->ContactEmailWork;
+        back.Items = std::make_unique<clsItems>();
+        QCOMPARE(kept, expected);
+        kept += QStringLiteral("!");
+        kept.prepend(QLatin1Char('<'));
+        QCOMPARE(kept, QLatin1Char('<') + expected + QLatin1Char('!'));
     }
 
     void tooManyReferencesAreCutNotWrapped()
