@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     std::vector<pim::VCard> cards;
     QString error;
-    if (!pim::ParseVCards(bytes, &cards, &error))
-        return 0;
+    // Cards read beside a broken one are written back too.
+    (void)pim::ParseVCards(bytes, &cards, &error);
     for (const pim::VCard& card : cards) {
         (void)card.uid();
         for (const pim::VCardProperty& p : card.properties) {

@@ -396,7 +396,8 @@ private Q_SLOTS:
         QTest::newRow("low task with start and due") << "Consider a new bike" << "Question" << 1 << 0 << "2026-03-10 00:00" << 4 << 0 << "No Repeat";
         QTest::newRow("normal task due in UTC") << "Call the plumber" << "Warning" << 1 << 0 << "2026-03-11 00:00" << 0 << 0 << "No Repeat";
         QTest::newRow("undated task") << "Someday sort the photos" << "Warning" << 0 << 0 << "" << 0 << 0 << "No Repeat";
-        QTest::newRow("mail") << QString::fromUtf8("Grüße from the project") << "Information" << 1 << 1 << "2026-03-09 08:30" << 0 << 0 << "No Repeat";
+        // The Date header's time, not the file name's (when it was fetched).
+        QTest::newRow("mail") << QString::fromUtf8("Grüße from the project") << "Information" << 1 << 1 << "2026-03-09 08:29" << 0 << 0 << "No Repeat";
         QTest::newRow("mail in a subfolder") << "Quarterly numbers" << "Information" << 1 << 1 << "2026-03-08 21:00" << 0 << 0 << "No Repeat";
         QTest::newRow("contact") << "Ada Lovelace" << "Contact" << 0 << 0 << "" << 0 << 0 << "No Repeat";
         QTest::newRow("contact in a subfolder") << "Grace Hopper" << "Contact" << 0 << 0 << "" << 0 << 0 << "No Repeat";
@@ -680,7 +681,7 @@ private Q_SLOTS:
             i.hasTime = 1;
             i.DateStart = DateToDouble(QDate(2026, 3, 24), QTime(14, 0));
             i.xDuration = 45;
-        }) << int(pim::olFolderCalendar) << "DTEND:20260324T134500Z";
+        }) << int(pim::olFolderCalendar) << "DTEND;TZID=Europe/Berlin:20260324T144500";
         QTest::newRow("untimed information over days") << Setter([](clsItem& i) {
             i.priority = QString(kKindInformation);
             i.subject = QStringLiteral("Conference");
@@ -791,7 +792,8 @@ private Q_SLOTS:
         QVERIFY(!cal.contains("Old meeting"));
         QVERIFY(cal.contains("BEGIN:VALARM"));
         QVERIFY(cal.contains("ATTENDEE;CN=Bob:mailto:bob@example.com"));
-        QCOMPARE(cal.count("DTSTART"), 1);
+        QCOMPARE(cal.count("DTSTART;TZID="), 1);
+        QCOMPARE(cal.count("BEGIN:VTIMEZONE"), 1);
     }
 
     void priorityBothWays_data()

@@ -93,16 +93,20 @@ QStringList storedTexts(const clsItem& item)
     return texts;
 }
 
-void moveToNextOccurrence(const QString& rrule, QDateTime* start, QDateTime* end, bool allDay)
+// Moves a repeating entry to its first occurrence from today on, computed in
+// the entry's own zone with its exceptions and moved occurrences; a series
+// that has ended stays where it started.
+void moveToNextOccurrence(const pim::Item& s, const QString& startName, const QString& endName, QDateTime* start,
+    QDateTime* end, bool allDay)
 {
-    const QDateTime next = pim::NextOccurrence(rrule, *start, allDay, Clock::today());
-    if (!next.isValid() || next == *start)
+    const pim::Occurrence next = pim::NextOccurrence(s, startName, endName, allDay, Clock::today());
+    if (!next.start.isValid() || next.start == *start)
         return;
-    if (end && end->isValid()) {
-        const qint64 length = start->secsTo(*end);
-        *end = next.addSecs(length);
-    }
-    *start = next;
+    if (end && end->isValid() && next.end.isValid())
+        *end = next.end;
+    else if (end && end->isValid())
+        *end = next.start.addSecs(start->secsTo(*end));
+    *start = next.start;
 }
 
 void importCalendar(const pim::Item& s, clsItem& item, bool* skip, bool includePast)
@@ -116,7 +120,7 @@ void importCalendar(const pim::Item& s, clsItem& item, bool* skip, bool includeP
     const QString rrule = s.text(QStringLiteral("RecurrenceRule"));
     if (!rrule.isEmpty()) {
         item.RepeatType = NearestRepeatType(rrule);
-        moveToNextOccurrence(rrule, &start, &end, allDay);
+        moveToNextOccurrence(s, QStringLiteral("Start"), QStringLiteral("End"), &start, &end, allDay);
     }
     item.DateStart = toDouble(start);
     item.HasDate = 1;
@@ -166,9 +170,9 @@ void importTask(const pim::Item& s, clsItem& item)
     if (!rrule.isEmpty() && item.Done != 1) {
         item.RepeatType = NearestRepeatType(rrule);
         if (usableTaskDate(start))
-            moveToNextOccurrence(rrule, &start, &due, true);
+            moveToNextOccurrence(s, QStringLiteral("StartDate"), QStringLiteral("DueDate"), &start, &due, true);
         else if (usableTaskDate(due))
-            moveToNextOccurrence(rrule, &due, nullptr, true);
+            moveToNextOccurrence(s, QStringLiteral("DueDate"), QString(), &due, nullptr, true);
     }
     if (usableTaskDate(start)) {
         item.DateStart = DateToDouble(start.date());
@@ -391,6 +395,32 @@ ImportResult ImportSelectedFolders(clsItems& items, const QString& folderKey, co
     return result;
 }
 
+QString RepeatRule(const QString& repeatType)
+{
+    // A month step moves on to the next month that has the day, as a
+    // monthly RRULE skips the months without it; a yearly 29 February waits
+    // for the next leap year the same way.
+    static const std::pair<QLatin1String, const char*> rules[] = {
+        { kRepeatDaily, "FREQ=DAILY" },
+        { kRepeatWeekdays, "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR" },
+        { kRepeatMonWedFri, "FREQ=WEEKLY;BYDAY=MO,WE,FR" },
+        { kRepeatTueThu, "FREQ=WEEKLY;BYDAY=TU,TH" },
+        { kRepeatWeekly, "FREQ=WEEKLY" },
+        { kRepeatTwoWeeks, "FREQ=WEEKLY;INTERVAL=2" },
+        { kRepeatThreeWeeks, "FREQ=WEEKLY;INTERVAL=3" },
+        { kRepeatFourWeeks, "FREQ=WEEKLY;INTERVAL=4" },
+        { kRepeatMonthly, "FREQ=MONTHLY" },
+        { kRepeatThreeMonths, "FREQ=MONTHLY;INTERVAL=3" },
+        { kRepeatSixMonths, "FREQ=MONTHLY;INTERVAL=6" },
+        { kRepeatYearly, "FREQ=YEARLY" },
+    };
+    for (const auto& [type, rule] : rules) {
+        if (repeatType == type)
+            return QLatin1String(rule);
+    }
+    return {};
+}
+
 std::optional<pim::Item> ExportClientItem(const clsItem& item)
 {
     const QString& kind = item.priority;
@@ -419,6 +449,7 @@ std::optional<pim::Item> ExportClientItem(const clsItem& item)
                 item.hasTime == 1 ? start : DoubleToDateTime(item.DateStart + item.xDuration));
         }
         t.setProperty(QStringLiteral("Status"), item.Done == 1 ? 2 : 0);
+        t.setProperty(QStringLiteral("RecurrenceRule"), item.HasDate == 1 ? RepeatRule(item.RepeatType) : QString());
         t.uid = pim::StableUid(item.ItemKey);
         return t;
     }
@@ -436,6 +467,7 @@ std::optional<pim::Item> ExportClientItem(const clsItem& item)
             a.setProperty(QStringLiteral("Start"), DoubleToDateTime(day));
             a.setProperty(QStringLiteral("End"), DoubleToDateTime(day + item.xDuration + 1));
         }
+        a.setProperty(QStringLiteral("RecurrenceRule"), RepeatRule(item.RepeatType));
         a.uid = pim::StableUid(item.ItemKey);
         return a;
     }

@@ -75,6 +75,9 @@ struct ExportResult
 ExportResult ExportItems(const clsItems& items, const QList<int>& indexes, const pim::Locations& locations,
     const ExchangeHooks& hooks);
 
+// The iCalendar RRULE of a repeat rule ("" for "No Repeat" and unknown texts).
+QString RepeatRule(const QString& repeatType);
+
 // The repeat rule nearest to an iCalendar RRULE ("No Repeat" when unreadable).
 QString NearestRepeatType(const QString& rrule);
 

@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -25,10 +26,51 @@ void initLibical()
     Q_UNUSED(done);
 }
 
+// The library reads a long line in time that grows with the square of its
+// length (a 20 MB line takes minutes) but folded lines in linear time, and
+// folding does not change what a file says: long lines are folded first.
+QByteArray foldLongLines(const QByteArray& data)
+{
+    constexpr qsizetype kLong = 4096;
+    constexpr qsizetype kPiece = 72;
+    qsizetype start = 0;
+    bool any = false;
+    while (start < data.size() && !any) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        any = end - start > kLong;
+        start = end + 1;
+    }
+    if (!any)
+        return data;
+    QByteArray out;
+    out.reserve(data.size() + data.size() / kPiece * 3 + 16);
+    start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        const qsizetype next = end < 0 ? data.size() : end + 1;
+        if (end < 0)
+            end = data.size();
+        if (end - start <= kLong) {
+            out.append(data.constData() + start, next - start);
+        } else {
+            for (qsizetype i = start; i < end; i += kPiece) {
+                if (i > start)
+                    out.append("\r\n ");
+                out.append(data.constData() + i, std::min(kPiece, end - i));
+            }
+            out.append(data.constData() + end, next - end);
+        }
+        start = next;
+    }
+    return out;
+}
+
 ComponentPtr parse(const QByteArray& data)
 {
     initLibical();
-    const QByteArray text = data + '\0';
+    const QByteArray text = foldLongLines(data) + '\0';
     icalcomponent* c = icalparser_parse_string(text.constData());
     icalerror_clear_errno();
     return ComponentPtr(c);
@@ -87,51 +129,109 @@ QString propertyText(icalcomponent* c, icalproperty_kind kind)
     return fromUtf8(icalproperty_get_value_as_string(p));
 }
 
-// Converts a value of a DTSTART, DTEND or DUE property to local time.
-// *isDate tells an all-day date; an invalid result means no usable time.
-QDateTime localTime(icalcomponent* root, icalproperty* p, bool* isDate)
+// The IANA zone a TZID names: the name itself, the name after a prefix
+// ("/freeassociation.sourceforge.net/Europe/Berlin"), a Windows zone name
+// ("Eastern Standard Time"), or the location the file's VTIMEZONE gives.
+QTimeZone zoneNamed(const QByteArray& tzid, icaltimezone* defined)
 {
-    *isDate = false;
-    if (!p)
-        return {};
-    icalvalue* v = icalproperty_get_value(p);
-    if (!v)
-        return {};
-    const icalvalue_kind kind = icalvalue_isa(v);
-    if (kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE)
-        return {};
-    const icaltimetype t = icalvalue_get_datetime(v);
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return {};
+    const auto known = [](const QByteArray& id) { return !id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id); };
+    if (known(tzid))
+        return QTimeZone(tzid);
+    for (qsizetype slash = tzid.indexOf('/'); slash >= 0; slash = tzid.indexOf('/', slash + 1)) {
+        if (known(tzid.mid(slash + 1)))
+            return QTimeZone(tzid.mid(slash + 1));
+    }
+    const QByteArray windows = QTimeZone::windowsIdToDefaultIanaId(tzid.trimmed());
+    if (known(windows))
+        return QTimeZone(windows);
+    if (defined) {
+        if (const char* location = icaltimezone_get_location(defined)) {
+            if (known(QByteArray(location)))
+                return QTimeZone(QByteArray(location));
+        }
+    }
+    return {};
+}
+
+// A time of a DTSTART, DTEND, DUE, EXDATE or RECURRENCE-ID property.
+struct TimeValue
+{
+    QDateTime local; // in local time; a date at 00:00
+    QDateTime own; // the file's wall clock in the entry's own zone (UTC, a zone, or local when floating)
+    bool isDate = false;
+    bool valid() const { return local.isValid(); }
+};
+
+TimeValue readTime(icalcomponent* root, icalproperty* p, const icaltimetype& t)
+{
+    TimeValue v;
+    if (icaltime_is_null_time(t) || t.month < 1 || t.month > 12)
+        return v;
+    // Any year QDate holds is a date (9999 too): the library's own check
+    // stops at 3000.
     const QDate date(t.year, t.month, t.day);
     if (!date.isValid())
-        return {};
+        return v;
     if (t.is_date) {
-        *isDate = true;
-        return QDateTime(date, QTime(0, 0));
+        v.isDate = true;
+        v.local = v.own = QDateTime(date, QTime(0, 0));
+        return v;
     }
     const QTime time(t.hour, t.minute, t.second);
     if (!time.isValid())
-        return {};
-    if (icaltime_is_utc(t))
-        return QDateTime(date, time, Qt::UTC).toLocalTime();
-    icalparameter* tzParam = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-    const char* tzid = tzParam ? icalparameter_get_tzid(tzParam) : nullptr;
-    if (tzid && *tzid) {
-        // A zone the file defines wins; else a zone name the system knows.
-        if (icaltimezone* zone = icalcomponent_get_timezone(root, tzid)) {
-            const time_t secs = icaltime_as_timet_with_zone(t, zone);
-            return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(secs)).toLocalTime();
-        }
-        const QTimeZone qzone { QByteArray(tzid) };
-        if (qzone.isValid())
-            return QDateTime(date, time, qzone).toLocalTime();
-        if (icaltimezone* builtin = icaltimezone_get_builtin_timezone_from_tzid(tzid)) {
-            const time_t secs = icaltime_as_timet_with_zone(t, builtin);
-            return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(secs)).toLocalTime();
-        }
+        return v;
+    if (icaltime_is_utc(t)) {
+        v.own = QDateTime(date, time, Qt::UTC);
+        v.local = v.own.toLocalTime();
+        return v;
     }
-    return QDateTime(date, time);
+    icalparameter* tzParam = p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+    const char* tzid = tzParam ? icalparameter_get_tzid(tzParam) : nullptr;
+    if (!tzid || !*tzid) {
+        v.local = v.own = QDateTime(date, time);
+        return v;
+    }
+    // A zone the file defines wins for the instant; the zone's rules name
+    // the wall clock of later repeats.
+    icaltimezone* defined = icalcomponent_get_timezone(root, tzid);
+    const QTimeZone zone = zoneNamed(QByteArray(tzid), defined);
+    icaltimezone* ical = defined;
+    if (!ical && zone.isValid())
+        ical = icaltimezone_get_builtin_timezone(zone.id().constData());
+    if (!ical)
+        ical = icaltimezone_get_builtin_timezone_from_tzid(tzid);
+    if (ical) {
+        icaltimetype wall = t;
+        wall.zone = nullptr;
+        const time_t secs = icaltime_as_timet_with_zone(wall, ical);
+        v.local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(secs)).toLocalTime();
+    }
+    if (zone.isValid()) {
+        v.own = QDateTime(date, time, zone);
+        if (!v.local.isValid())
+            v.local = v.own.toLocalTime();
+    } else if (v.local.isValid()) {
+        // A zone only the file knows: its offset at this time.
+        const qint64 offset = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - v.local.toSecsSinceEpoch();
+        v.own = QDateTime(date, time, QTimeZone(static_cast<int>(offset)));
+    } else {
+        // A name nobody knows: taken as local, as a floating time is.
+        v.local = v.own = QDateTime(date, time);
+    }
+    return v;
+}
+
+TimeValue readTime(icalcomponent* root, icalproperty* p)
+{
+    if (!p)
+        return {};
+    icalvalue* value = icalproperty_get_value(p);
+    if (!value)
+        return {};
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE)
+        return {};
+    return readTime(root, p, icalvalue_get_datetime(value));
 }
 
 int importanceOf(int priority)
@@ -153,18 +253,49 @@ int priorityOf(int importance)
     return 5;
 }
 
+bool hasRecurrenceId(icalcomponent* c)
+{
+    return icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// The start of an entry as the file has it: DTSTART, or DUE for a task
+// without one.
+icalproperty* anchorProperty(icalcomponent* c)
+{
+    if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY))
+        return p;
+    return icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
+}
+
+void readRepeat(icalcomponent* root, icalcomponent* c, Item* item)
+{
+    const QString rrule = propertyText(c, ICAL_RRULE_PROPERTY);
+    if (rrule.isEmpty())
+        return;
+    item->setProperty(QStringLiteral("RecurrenceRule"), rrule);
+    const TimeValue anchor = readTime(root, anchorProperty(c));
+    if (anchor.valid())
+        item->setProperty(QStringLiteral("RecurrenceStart"), anchor.own);
+    QVariantList exceptions;
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+        const TimeValue ex = readTime(root, p, icalproperty_get_exdate(p));
+        if (ex.valid())
+            exceptions.append(ex.own);
+    }
+    if (!exceptions.isEmpty())
+        item->setProperty(QStringLiteral("RecurrenceExceptions"), exceptions);
+}
+
 bool readEntry(icalcomponent* root, icalcomponent* c, bool todo, Item* item, QString* error)
 {
     item->uid = uidOf(c);
     item->setProperty(QStringLiteral("subject"), propertyText(c, ICAL_SUMMARY_PROPERTY));
     item->setProperty(QStringLiteral("Body"), propertyText(c, ICAL_DESCRIPTION_PROPERTY));
-    const QString rrule = propertyText(c, ICAL_RRULE_PROPERTY);
-    if (!rrule.isEmpty())
-        item->setProperty(QStringLiteral("RecurrenceRule"), rrule);
-    bool startIsDate = false;
+    readRepeat(root, c, item);
     icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-    const QDateTime start = localTime(root, startProp, &startIsDate);
-    if (startProp && !start.isValid()) {
+    const TimeValue start = readTime(root, startProp);
+    if (startProp && !start.valid()) {
         *error = QStringLiteral("\"%1\" has an unreadable start").arg(item->text(QStringLiteral("subject")));
         return false;
     }
@@ -174,32 +305,60 @@ bool readEntry(icalcomponent* root, icalcomponent* c, bool todo, Item* item, QSt
         icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
         const bool complete = st && icalproperty_get_status(st) == ICAL_STATUS_COMPLETED;
         item->setProperty(QStringLiteral("Status"), complete ? 2 : 0);
-        bool dueIsDate = false;
-        const QDateTime due = localTime(root, icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY), &dueIsDate);
-        item->setProperty(QStringLiteral("StartDate"), start);
-        item->setProperty(QStringLiteral("DueDate"), due);
+        const TimeValue due = readTime(root, icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY));
+        item->setProperty(QStringLiteral("StartDate"), start.local);
+        item->setProperty(QStringLiteral("DueDate"), due.local);
         return true;
     }
-    if (!start.isValid()) {
+    if (!start.valid()) {
         *error = QStringLiteral("\"%1\" has no start").arg(item->text(QStringLiteral("subject")));
         return false;
     }
-    bool endIsDate = false;
-    QDateTime end = localTime(root, icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY), &endIsDate);
+    QDateTime end = readTime(root, icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)).local;
     if (!end.isValid()) {
         if (icalproperty* d = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
             const int secs = icaldurationtype_as_int(icalproperty_get_duration(d));
-            end = start.addSecs(secs);
+            end = start.local.addSecs(secs);
         } else {
-            end = startIsDate ? start.addDays(1) : start;
+            end = start.isDate ? start.local.addDays(1) : start.local;
         }
     }
-    if (end < start)
-        end = start;
-    item->setProperty(QStringLiteral("Start"), start);
+    if (!end.isValid() || end < start.local)
+        end = start.local;
+    item->setProperty(QStringLiteral("Start"), start.local);
     item->setProperty(QStringLiteral("End"), end);
-    item->setProperty(QStringLiteral("AllDayEvent"), startIsDate);
+    item->setProperty(QStringLiteral("AllDayEvent"), start.isDate);
     return true;
+}
+
+// A moved (or cancelled) occurrence of a repeating entry, kept on the entry.
+QVariantMap movedOccurrence(icalcomponent* root, icalcomponent* c, bool todo)
+{
+    QVariantMap moved;
+    const TimeValue id = readTime(root, icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY));
+    if (!id.valid())
+        return moved;
+    moved.insert(QStringLiteral("RecurrenceId"), id.own);
+    icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
+    if (st && icalproperty_get_status(st) == ICAL_STATUS_CANCELLED) {
+        moved.insert(QStringLiteral("Cancelled"), true);
+        return moved;
+    }
+    Item entry;
+    QString error;
+    if (!readEntry(root, c, todo, &entry, &error))
+        return {};
+    const QString startName = todo ? QStringLiteral("StartDate") : QStringLiteral("Start");
+    const QString endName = todo ? QStringLiteral("DueDate") : QStringLiteral("End");
+    QDateTime start = entry.property(startName).toDateTime();
+    QDateTime end = entry.property(endName).toDateTime();
+    if (!start.isValid())
+        start = end;
+    if (!start.isValid())
+        return {};
+    moved.insert(QStringLiteral("Start"), start);
+    moved.insert(QStringLiteral("End"), end.isValid() ? end : start);
+    return moved;
 }
 
 icaltimetype dateValue(const QDate& d)
@@ -216,6 +375,18 @@ icaltimetype utcValue(const QDateTime& local)
 {
     return icaltime_from_timet_with_zone(
         static_cast<time_t>(local.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+icaltimetype wallValue(const QDateTime& t)
+{
+    icaltimetype v = icaltime_null_time();
+    v.year = t.date().year();
+    v.month = t.date().month();
+    v.day = t.date().day();
+    v.hour = t.time().hour();
+    v.minute = t.time().minute();
+    v.second = t.time().second();
+    return v;
 }
 
 void removeAll(icalcomponent* c, icalproperty_kind kind)
@@ -235,6 +406,159 @@ void setText(icalcomponent* c, icalproperty_kind kind, icalproperty* (*make)(con
     icalcomponent_add_property(c, make(utf8.constData()));
 }
 
+icalcomponent* timezoneComponent(icalcomponent* root, const QByteArray& tzid)
+{
+    for (icalcomponent* z = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT); z;
+         z = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY);
+        if (p && tzid == icalproperty_get_tzid(p))
+            return z;
+    }
+    return nullptr;
+}
+
+// The earliest onset of a VTIMEZONE's observances: the zone says nothing of
+// times before it.
+icaltimetype earliestOnset(icalcomponent* vtimezone)
+{
+    icaltimetype earliest = icaltime_null_time();
+    for (icalcomponent* o = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); o;
+         o = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(o, ICAL_DTSTART_PROPERTY);
+        if (!p)
+            continue;
+        const icaltimetype t = icalproperty_get_dtstart(p);
+        if (icaltime_is_null_time(earliest) || icaltime_compare(t, earliest) < 0)
+            earliest = t;
+    }
+    return earliest;
+}
+
+// The value a local time is written as: the wall clock with the TZID of
+// this machine's zone, whose VTIMEZONE the file then holds, so that a weekly
+// 09:00 stays at 09:00 across daylight-saving changes; UTC when the zone has
+// no name the library knows. *tzid gets the zone's name, or stays empty.
+icaltimetype zonedValue(icalcomponent* root, const QDateTime& local, QByteArray* tzid)
+{
+    tzid->clear();
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    icaltimezone* builtin = id.isEmpty() || id == "UTC" ? nullptr : icaltimezone_get_builtin_timezone(id.constData());
+    if (!builtin)
+        return utcValue(local);
+    const icaltimetype wall = wallValue(local);
+    icalcomponent* existing = timezoneComponent(root, id);
+    if (existing && icaltime_compare(earliestOnset(existing), wall) > 0) {
+        // Ours from an earlier write, for a later start: made again below.
+        icalcomponent_remove_component(root, existing);
+        icalcomponent_free(existing);
+        existing = nullptr;
+    }
+    if (!existing) {
+        icalcomponent* source = icaltimezone_get_component(builtin);
+        if (!source)
+            return utcValue(local);
+        icalcomponent* zone = icalcomponent_new_clone(source);
+        // The library names its zones with a prefix other programs do not
+        // know; the plain name is what they look up. Its history before this
+        // start is left out: the zone data is large and says nothing here.
+        removeAll(zone, ICAL_TZID_PROPERTY);
+        icalcomponent_add_property(zone, icalproperty_new_tzid(id.constData()));
+        icaltimezone_truncate_vtimezone(zone, utcValue(local), icaltime_null_time(), 0);
+        // The zone goes before the entries that use it.
+        icalcomponent* first = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT);
+        icalcomponent_add_component(root, zone);
+        if (first && first != zone) {
+            // Re-adding the others after it keeps their order.
+            std::vector<icalcomponent*> others;
+            for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+                 c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT)) {
+                if (c != zone)
+                    others.push_back(c);
+            }
+            for (icalcomponent* c : others) {
+                icalcomponent_remove_component(root, c);
+                icalcomponent_add_component(root, c);
+            }
+        }
+    }
+    *tzid = id;
+    return wall;
+}
+
+icalproperty* withZone(icalproperty* p, const QByteArray& tzid)
+{
+    if (!tzid.isEmpty())
+        icalproperty_add_parameter(p, icalparameter_new_tzid(tzid.constData()));
+    return p;
+}
+
+// The next occurrences of a rule from a start, as local times; fewer when
+// the rule ends.
+QList<QDateTime> firstOccurrences(const QString& rrule, const QDateTime& start, bool allDay, int count)
+{
+    QList<QDateTime> found;
+    QDate from = start.toLocalTime().date();
+    while (found.size() < count) {
+        const QDateTime next = NextOccurrence(rrule, start, allDay, from);
+        if (!next.isValid())
+            break;
+        found.append(next);
+        from = next.date().addDays(1);
+    }
+    return found;
+}
+
+// Keeps the file's own rule when it repeats on the same days as the one
+// written would (another program's BYMONTHDAY or BYDAY spelling, an UNTIL or
+// COUNT ending it): rewriting it would lose what the item does not say.
+bool sameRepeats(const QString& fileRule, const QString& ours, const QDateTime& start, bool allDay)
+{
+    if (fileRule == ours)
+        return true;
+    const QList<QDateTime> a = firstOccurrences(fileRule, start, allDay, 12);
+    const QList<QDateTime> b = firstOccurrences(ours, start, allDay, 12);
+    return !a.isEmpty() && a == b.mid(0, a.size());
+}
+
+// Writes the item's repeat rule, when it carries one ("" for none).
+void writeRule(icalcomponent* root, icalcomponent* c, const Item& item, const QDateTime& start, bool allDay)
+{
+    if (!item.hasProperty(QStringLiteral("RecurrenceRule")))
+        return;
+    const QString ours = item.text(QStringLiteral("RecurrenceRule"));
+    const QString fileRule = propertyText(c, ICAL_RRULE_PROPERTY);
+    if (ours.isEmpty()) {
+        removeAll(c, ICAL_RRULE_PROPERTY);
+        removeAll(c, ICAL_RDATE_PROPERTY);
+        removeAll(c, ICAL_EXDATE_PROPERTY);
+        // Moved occurrences of a series that no longer repeats would show as
+        // entries of their own.
+        if (!fileRule.isEmpty()) {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            std::vector<icalcomponent*> moved;
+            for (icalcomponent* e = icalcomponent_get_first_component(root, kind); e;
+                 e = icalcomponent_get_next_component(root, kind)) {
+                if (e != c && hasRecurrenceId(e) && uidOf(e) == uidOf(c))
+                    moved.push_back(e);
+            }
+            for (icalcomponent* e : moved) {
+                icalcomponent_remove_component(root, e);
+                icalcomponent_free(e);
+            }
+        }
+        return;
+    }
+    if (!fileRule.isEmpty() && start.isValid() && sameRepeats(fileRule, ours, start, allDay))
+        return;
+    const QByteArray text = ours.toUtf8();
+    const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+    icalerror_clear_errno();
+    if (rule.freq == ICAL_NO_RECURRENCE)
+        return;
+    removeAll(c, ICAL_RRULE_PROPERTY);
+    icalcomponent_add_property(c, icalproperty_new_rrule(rule));
+}
+
 } // namespace
 
 bool ReadICalendar(const QByteArray& data, bool todos, std::vector<Item>* items, QString* error)
@@ -246,15 +570,51 @@ bool ReadICalendar(const QByteArray& data, bool todos, std::vector<Item>* items,
     }
     const icalcomponent_kind kind = todos ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT;
     std::vector<Item> found;
+    std::vector<icalcomponent*> moved;
+    QStringList skipped;
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), kind); c;
          c = icalcomponent_get_next_component(root.get(), kind)) {
+        if (hasRecurrenceId(c)) {
+            moved.push_back(c);
+            continue;
+        }
         Item item(todos ? olTaskItem : olAppointmentItem);
-        if (!readEntry(root.get(), c, todos, &item, error))
-            return false;
-        found.push_back(std::move(item));
+        QString problem;
+        // A broken entry is left out, not the entries beside it.
+        if (readEntry(root.get(), c, todos, &item, &problem))
+            found.push_back(std::move(item));
+        else
+            skipped.append(problem);
+    }
+    // A moved occurrence belongs to its series: one item, not a second. One
+    // whose series is not in the file stands alone.
+    for (icalcomponent* c : moved) {
+        const QString uid = uidOf(c);
+        auto series = std::find_if(found.begin(), found.end(), [&uid](const Item& i) {
+            return i.uid == uid && i.hasProperty(QStringLiteral("RecurrenceRule"));
+        });
+        if (series != found.end()) {
+            const QVariantMap occurrence = movedOccurrence(root.get(), c, todos);
+            if (!occurrence.isEmpty()) {
+                QVariantList list = series->property(QStringLiteral("MovedOccurrences")).toList();
+                list.append(occurrence);
+                series->setProperty(QStringLiteral("MovedOccurrences"), list);
+            }
+            continue;
+        }
+        Item item(todos ? olTaskItem : olAppointmentItem);
+        QString problem;
+        if (readEntry(root.get(), c, todos, &item, &problem))
+            found.push_back(std::move(item));
+        else
+            skipped.append(problem);
     }
     for (Item& i : found)
         items->push_back(std::move(i));
+    if (!skipped.isEmpty()) {
+        *error = skipped.join(QLatin1String("; "));
+        return false;
+    }
     return true;
 }
 
@@ -268,7 +628,7 @@ QStringList ICalendarUids(const QByteArray& data)
         for (icalcomponent* c = icalcomponent_get_first_component(root.get(), kind); c;
              c = icalcomponent_get_next_component(root.get(), kind)) {
             const QString uid = uidOf(c);
-            if (!uid.isEmpty())
+            if (!uid.isEmpty() && !uids.contains(uid))
                 uids.append(uid);
         }
     }
@@ -292,14 +652,13 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
         icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
         icalcomponent_add_property(root.get(), icalproperty_new_prodid("-//Nimbledesk//Nimbledesk//EN"));
     }
+    // The series, not one of its moved occurrences, which share its UID.
     icalcomponent* c = nullptr;
     const QByteArray uid = item.uid.toUtf8();
     for (icalcomponent* e = icalcomponent_get_first_component(root.get(), kind); e;
          e = icalcomponent_get_next_component(root.get(), kind)) {
-        if (item.uid == uidOf(e)) {
+        if (item.uid == uidOf(e) && (!c || hasRecurrenceId(c)))
             c = e;
-            break;
-        }
     }
     if (!c) {
         c = icalcomponent_new(kind);
@@ -339,19 +698,29 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
             icalcomponent_add_property(c, icalproperty_new_dtstart(dateValue(start.date())));
         if (due.isValid())
             icalcomponent_add_property(c, icalproperty_new_due(dateValue(due.date())));
+        writeRule(root.get(), c, item, start.isValid() ? start : due, true);
     } else {
         const QDateTime start = item.property(QStringLiteral("Start")).toDateTime();
         const QDateTime end = item.property(QStringLiteral("End")).toDateTime();
+        const bool allDay = item.property(QStringLiteral("AllDayEvent")).toBool();
         removeAll(c, ICAL_DTSTART_PROPERTY);
         removeAll(c, ICAL_DTEND_PROPERTY);
         removeAll(c, ICAL_DURATION_PROPERTY);
-        if (item.property(QStringLiteral("AllDayEvent")).toBool()) {
+        if (allDay) {
             icalcomponent_add_property(c, icalproperty_new_dtstart(dateValue(start.date())));
             icalcomponent_add_property(c, icalproperty_new_dtend(dateValue(end.date())));
         } else {
-            icalcomponent_add_property(c, icalproperty_new_dtstart(utcValue(start)));
-            icalcomponent_add_property(c, icalproperty_new_dtend(utcValue(end)));
+            QByteArray tzid;
+            const icaltimetype from = zonedValue(root.get(), start, &tzid);
+            icalcomponent_add_property(c, withZone(icalproperty_new_dtstart(from), tzid));
+            // An entry of no length has no DTEND: one equal to the start is
+            // not allowed.
+            if (end.isValid() && end > start) {
+                const icaltimetype to = tzid.isEmpty() ? utcValue(end) : wallValue(end);
+                icalcomponent_add_property(c, withZone(icalproperty_new_dtend(to), tzid));
+            }
         }
+        writeRule(root.get(), c, item, start, allDay);
     }
     char* text = icalcomponent_as_ical_string_r(root.get());
     if (!text) {
@@ -387,25 +756,31 @@ RecurrenceParts ParseRecurrence(const QString& rrule)
     return parts;
 }
 
-QDateTime NextOccurrence(const QString& rrule, const QDateTime& start, bool allDay, const QDate& notBefore)
+QDateTime NextOccurrence(const QString& rrule, const QDateTime& start, bool allDay, const QDate& notBefore,
+    const QList<QDateTime>& exceptions)
 {
     if (!start.isValid())
         return {};
-    if (start.date() >= notBefore)
-        return start;
+    // An occurrence is skipped when an exception names its instant, or its
+    // day for an entry of whole days.
+    const auto excluded = [&](const QDateTime& occurrence) {
+        return std::any_of(exceptions.begin(), exceptions.end(), [&](const QDateTime& ex) {
+            return allDay ? ex.date() == occurrence.date() : ex.toUTC() == occurrence.toUTC();
+        });
+    };
+    const QDateTime first = allDay ? start : start.toLocalTime();
+    if (first.date() >= notBefore && !excluded(start))
+        return first;
     initLibical();
     const QByteArray ruleText = rrule.toUtf8();
     const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
     icalerror_clear_errno();
     if (rule.freq == ICAL_NO_RECURRENCE)
         return {};
-    icaltimetype dtstart = icaltime_null_time();
-    dtstart.year = start.date().year();
-    dtstart.month = start.date().month();
-    dtstart.day = start.date().day();
-    dtstart.hour = start.time().hour();
-    dtstart.minute = start.time().minute();
-    dtstart.second = start.time().second();
+    // The rule runs on the wall clock of the entry's own zone: a weekly
+    // 09:00 in New York is at 09:00 there on either side of its
+    // daylight-saving change, whatever that makes it here.
+    icaltimetype dtstart = wallValue(start);
     dtstart.is_date = allDay ? 1 : 0;
     icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
     if (!it)
@@ -420,13 +795,58 @@ QDateTime NextOccurrence(const QString& rrule, const QDateTime& start, bool allD
         const QDate d(t.year, t.month, t.day);
         if (!d.isValid())
             break;
-        if (d >= notBefore) {
-            found = QDateTime(d, allDay ? QTime(0, 0) : QTime(t.hour, t.minute, t.second));
+        QDateTime occurrence = start;
+        occurrence.setDate(d);
+        if (allDay)
+            occurrence.setTime(QTime(0, 0));
+        else
+            occurrence.setTime(QTime(t.hour, t.minute, t.second));
+        if (excluded(occurrence))
+            continue;
+        const QDateTime local = allDay ? occurrence : occurrence.toLocalTime();
+        if (local.date() >= notBefore) {
+            found = local;
             break;
         }
     }
     icalrecur_iterator_free(it);
     return found;
+}
+
+Occurrence NextOccurrence(const Item& entry, const QString& startName, const QString& endName, bool allDay,
+    const QDate& notBefore)
+{
+    const QDateTime start = entry.property(startName).toDateTime();
+    const QDateTime end = entry.property(endName).toDateTime();
+    const QString rrule = entry.text(QStringLiteral("RecurrenceRule"));
+    Occurrence next;
+    if (rrule.isEmpty() || !start.isValid())
+        return next;
+    const qint64 length = end.isValid() ? start.secsTo(end) : -1;
+    QDateTime series = entry.property(QStringLiteral("RecurrenceStart")).toDateTime();
+    if (!series.isValid())
+        series = start;
+    QList<QDateTime> exceptions;
+    for (const QVariant& ex : entry.property(QStringLiteral("RecurrenceExceptions")).toList())
+        exceptions.append(ex.toDateTime());
+    const QVariantList moved = entry.property(QStringLiteral("MovedOccurrences")).toList();
+    for (const QVariant& m : moved)
+        exceptions.append(m.toMap().value(QStringLiteral("RecurrenceId")).toDateTime());
+    next.start = NextOccurrence(rrule, series, allDay, notBefore, exceptions);
+    if (next.start.isValid() && length >= 0)
+        next.end = next.start.addSecs(length);
+    // A moved occurrence comes first when its new time is earlier.
+    for (const QVariant& m : moved) {
+        const QVariantMap occurrence = m.toMap();
+        if (occurrence.value(QStringLiteral("Cancelled")).toBool())
+            continue;
+        const QDateTime at = occurrence.value(QStringLiteral("Start")).toDateTime();
+        if (at.isValid() && at.date() >= notBefore && (!next.start.isValid() || at < next.start)) {
+            next.start = at;
+            next.end = occurrence.value(QStringLiteral("End")).toDateTime();
+        }
+    }
+    return next;
 }
 
 } // namespace pim

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,25 +14,47 @@
 namespace pim {
 
 // Reads the events (todos false) or tasks (todos true) of an iCalendar text.
-// Events get subject, Body, Start, End, AllDayEvent and RecurrenceRule;
-// tasks subject, Body, Importance, Status, StartDate, DueDate and
-// RecurrenceRule. Times with a TZID or in UTC come in local time, floating
-// times are taken as local. False with *error set when the text is not
-// iCalendar or one of its entries has no usable start; never crashes.
+// Events get subject, Body, Start, End and AllDayEvent; tasks subject, Body,
+// Importance, Status, StartDate and DueDate. Times with a TZID or in UTC come
+// in local time, floating times are taken as local. A repeating entry also
+// gets RecurrenceRule, RecurrenceStart (its start on the wall clock of its
+// own zone), RecurrenceExceptions (its EXDATEs, likewise) and
+// MovedOccurrences (its RECURRENCE-ID entries: maps of RecurrenceId, Start
+// and End, or Cancelled), and is one item however many of those it has.
+// False with *error set when the text is not iCalendar or some of its entries
+// have no usable start: those are left out, the others are still added.
+// Never crashes.
 bool ReadICalendar(const QByteArray& data, bool todos, std::vector<Item>* items, QString* error);
 
-// The UIDs of the events and tasks of a text ("" entries left out).
+// The UIDs of the events and tasks of a text ("" entries left out), once each.
 QStringList ICalendarUids(const QByteArray& data);
 
 // existing with the entry of the item's UID rewritten (only the properties
 // the item maps), or a new calendar holding the entry when existing is empty.
+// Timed events are written on this machine's zone with its VTIMEZONE; an
+// event of no length has no DTEND. A RecurrenceRule property ("" for none)
+// replaces the file's rule unless that repeats on the same days.
 // False with *error set when existing cannot be read.
 bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* out, QString* error);
 
-// The first start of the rule on or after the day notBefore; start itself
-// when it is already there, an invalid QDateTime when the rule ends earlier
-// or cannot be read.
-QDateTime NextOccurrence(const QString& rrule, const QDateTime& start, bool allDay, const QDate& notBefore);
+// The first start of the rule on or after the day notBefore, in local time;
+// start itself when it is already there; an invalid QDateTime when the rule
+// ends earlier or cannot be read. The rule runs on start's own zone (a
+// QDateTime in a QTimeZone or UTC). Starts the exceptions name are skipped.
+QDateTime NextOccurrence(const QString& rrule, const QDateTime& start, bool allDay, const QDate& notBefore,
+    const QList<QDateTime>& exceptions = {});
+
+// The first occurrence of a repeating entry read by ReadICalendar whose day
+// is notBefore or later: the rule's, less its exceptions, with moved
+// occurrences at their new time. Local times; start invalid when there is
+// none, end invalid when the entry has no end.
+struct Occurrence
+{
+    QDateTime start;
+    QDateTime end;
+};
+Occurrence NextOccurrence(const Item& entry, const QString& startName, const QString& endName, bool allDay,
+    const QDate& notBefore);
 
 // FREQ and INTERVAL and BYDAY of a rule, as the rule text has them.
 struct RecurrenceParts

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <array>
+
 namespace pim {
 namespace {
 
@@ -117,23 +119,58 @@ QString defaultFor(int number)
     return {};
 }
 
+// Reads a regular file of at most kMaxFileSize bytes. A device or a pipe
+// (a link to /dev/zero, a FIFO) is not opened: it could block or never end;
+// the cap applies to what is read, not to the size the file claims.
 bool readSmallFile(const QString& path, QByteArray* data, QString* error)
 {
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
         return false;
     }
-    if (f.size() > kMaxFileSize) {
-        *error = QStringLiteral("the file is too large");
-        return false;
-    }
-    *data = f.readAll();
+    *data = f.read(kMaxFileSize + 1);
     if (f.error() != QFileDevice::NoError) {
         *error = f.errorString();
         return false;
     }
+    if (data->size() > kMaxFileSize) {
+        data->clear();
+        *error = QStringLiteral("the file is too large");
+        return false;
+    }
     return true;
+}
+
+// A link that leads back to the folder that holds it or to one above it:
+// following it would never end.
+bool linksBack(const QFileInfo& link, const QString& folder)
+{
+    if (!link.isSymLink())
+        return false;
+    const QString target = link.canonicalFilePath();
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    return !target.isEmpty() && !here.isEmpty()
+        && (here == target || here.startsWith(target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/')));
+}
+
+// Links in a folder that cannot be followed, named for the report.
+void reportLinks(const QString& folder, QList<ReadProblem>* problems)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        if (!e.isSymLink() || e.fileName().startsWith(QLatin1Char('.')) || e.fileName().endsWith(QLatin1Char('~')))
+            continue;
+        if (!e.exists())
+            problems->append({ e.filePath(), QStringLiteral("a link to %1, which does not exist").arg(e.symLinkTarget()) });
+        else if (linksBack(e, folder))
+            problems->append({ e.filePath(), QStringLiteral("a link back to a folder that holds it; not followed") });
+    }
 }
 
 bool writeAtomically(const QString& path, const QByteArray& data, QString* error)
@@ -201,10 +238,57 @@ const char* telClass(const VCardProperty& p)
     return nullptr;
 }
 
+// The types of an EMAIL that say where it belongs: "internet" and "pref"
+// say nothing of that.
+QStringList emailPlaceTypes(const VCardProperty& p)
+{
+    QStringList types = p.types;
+    types.removeAll(QStringLiteral("internet"));
+    types.removeAll(QStringLiteral("pref"));
+    types.removeAll(QStringLiteral("x400"));
+    return types;
+}
+
+const char* const kEmailTypes[3] = { "home", "work", "other" };
+
+// The EMAIL properties that the three e-mail fields read and write, by type:
+// a home address is the first field whatever its place in the card. The
+// fields left over take the untyped addresses, then those of a type already
+// placed, in card order. -1 where there is none.
+std::array<int, 3> emailSlots(const VCard& card)
+{
+    std::array<int, 3> slots { -1, -1, -1 };
+    std::vector<int> untyped;
+    std::vector<int> extra;
+    for (int i = 0; i < static_cast<int>(card.properties.size()); ++i) {
+        const VCardProperty& p = card.properties[static_cast<size_t>(i)];
+        if (p.name != QLatin1String("EMAIL"))
+            continue;
+        const QStringList types = emailPlaceTypes(p);
+        bool placed = false;
+        for (int s = 0; s < 3 && !placed; ++s) {
+            if (slots[static_cast<size_t>(s)] < 0 && types.contains(QLatin1String(kEmailTypes[s]))) {
+                slots[static_cast<size_t>(s)] = i;
+                placed = true;
+            }
+        }
+        if (!placed)
+            (types.isEmpty() ? untyped : extra).push_back(i);
+    }
+    untyped.insert(untyped.end(), extra.begin(), extra.end());
+    auto next = untyped.begin();
+    for (int& slot : slots) {
+        if (slot < 0 && next != untyped.end())
+            slot = *next++;
+    }
+    return slots;
+}
+
 // Index of the property a field reads and writes; -1 when the card has none.
 int slotIndex(const VCard& card, const ContactField& f)
 {
-    int emails = 0;
+    if (f.slot == Slot::Email)
+        return emailSlots(card)[static_cast<size_t>(f.part)];
     int untypedAdr = -1;
     for (int i = 0; i < static_cast<int>(card.properties.size()); ++i) {
         const VCardProperty& p = card.properties[static_cast<size_t>(i)];
@@ -241,8 +325,6 @@ int slotIndex(const VCard& card, const ContactField& f)
             }
             break;
         case Slot::Email:
-            if (p.name == QLatin1String("EMAIL") && emails++ == f.part)
-                return i;
             break;
         }
     }
@@ -255,6 +337,33 @@ QString telValue(QString v)
     if (v.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
         v = v.mid(4);
     return v;
+}
+
+// The name a card files under: its FN, else its N with the given name first
+// (2.1 allows a card without FN).
+QString fileAsOf(const VCard& card)
+{
+    if (const VCardProperty* fn = card.first(QStringLiteral("FN")))
+        return fn->text().trimmed();
+    if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
+        const QStringList parts = n->components();
+        return QStringList { parts.value(1), parts.value(0) }.join(QLatin1Char(' ')).trimmed();
+    }
+    return {};
+}
+
+// Family and given name of a name as the user files it: "Doe, Jane" or
+// "Jane Doe"; a single word is the family name.
+std::pair<QString, QString> familyAndGiven(const QString& name)
+{
+    const QString n = name.trimmed();
+    const qsizetype comma = n.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        return { n.left(comma).trimmed(), n.mid(comma + 1).trimmed() };
+    const qsizetype space = n.lastIndexOf(QLatin1Char(' '));
+    if (space < 0)
+        return { n, QString() };
+    return { n.mid(space + 1), n.left(space).trimmed() };
 }
 
 void contactFromCard(const VCard& card, Item* item)
@@ -275,11 +384,7 @@ void contactFromCard(const VCard& card, Item* item)
                 value = p.text();
             }
         } else if (f.slot == Slot::Fn) {
-            // No FN (2.1 allows it): the name from N, given name first.
-            if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
-                const QStringList parts = n->components();
-                value = QStringList { parts.value(1), parts.value(0) }.join(QLatin1Char(' ')).trimmed();
-            }
+            value = fileAsOf(card);
         }
         item->setProperty(QLatin1String(f.property), value.trimmed());
     }
@@ -296,6 +401,9 @@ VCardProperty newProperty(const QString& name, const QStringList& types, const Q
 
 void applyContact(VCard* card, const Item& item)
 {
+    const bool hadUid = !card->uid().isEmpty();
+    const QString fileAs = item.text(QStringLiteral("FileAs"));
+    const bool renamed = fileAs != fileAsOf(*card);
     std::vector<VCardProperty>& props = card->properties;
     std::vector<bool> erase(props.size(), false);
     std::vector<VCardProperty> append;
@@ -330,7 +438,7 @@ void applyContact(VCard* card, const Item& item)
             p = newProperty(QStringLiteral("URL"), {}, value);
             break;
         case Slot::Email:
-            p = newProperty(QStringLiteral("EMAIL"), {}, EscapeText(value));
+            p = newProperty(QStringLiteral("EMAIL"), { QLatin1String(kEmailTypes[f.part]) }, EscapeText(value));
             break;
         case Slot::Tel: {
             QStringList types;
@@ -351,10 +459,14 @@ void applyContact(VCard* card, const Item& item)
             if (value.isEmpty() && f.slot != Slot::Fn) {
                 erase[static_cast<size_t>(at)] = true;
             } else {
-                p.group = props[static_cast<size_t>(at)].group;
-                if (f.slot == Slot::Tel || f.slot == Slot::Email)
-                    p.types = props[static_cast<size_t>(at)].types.isEmpty() ? p.types
-                                                                               : props[static_cast<size_t>(at)].types;
+                const VCardProperty& was = props[static_cast<size_t>(at)];
+                p.group = was.group;
+                if (f.slot == Slot::Tel && !was.types.isEmpty())
+                    p.types = was.types;
+                // An address without a place gets the one it was read as,
+                // so that it is read there again when another is removed.
+                if (f.slot == Slot::Email)
+                    p.types = emailPlaceTypes(was).isEmpty() ? was.types + p.types : was.types;
                 props[static_cast<size_t>(at)] = p;
             }
         } else if (!value.isEmpty() || f.slot == Slot::Fn) {
@@ -399,7 +511,28 @@ void applyContact(VCard* card, const Item& item)
     }
     for (VCardProperty& p : append)
         kept.push_back(std::move(p));
-    if (card->uid().isEmpty())
+    // N is required in 3.0 and what address books sort by: made from the
+    // name when the card has none or the name changed; its other parts
+    // (prefixes, suffixes) stay.
+    const auto [family, given] = familyAndGiven(fileAs);
+    auto n = std::find_if(kept.begin(), kept.end(), [](const VCardProperty& p) { return p.name == QLatin1String("N"); });
+    if (n == kept.end() || renamed) {
+        QStringList parts = n == kept.end() ? QStringList() : n->components();
+        while (parts.size() < 5)
+            parts.append(QString());
+        parts[0] = family;
+        parts[1] = given;
+        QStringList escaped;
+        for (const QString& part : parts)
+            escaped.append(EscapeText(part));
+        if (n == kept.end()) {
+            kept.push_back(newProperty(QStringLiteral("N"), {}, escaped.join(QLatin1Char(';'))));
+        } else {
+            n->value = escaped.join(QLatin1Char(';'));
+            n->rawLine.clear();
+        }
+    }
+    if (!hadUid)
         kept.push_back(newProperty(QStringLiteral("UID"), {}, EscapeText(item.uid)));
     props = std::move(kept);
 }
@@ -516,10 +649,12 @@ QList<Folder> Folder::Folders() const
         }
         return subs;
     }
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& n : names) {
-        if (!isHiddenOrTemp(n))
-            subs.append(Folder(number, dir.filePath(n), n));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        // A link to a device is listed among folders too; a link to this
+        // folder or above it is no subfolder.
+        if (!isHiddenOrTemp(e.fileName()) && e.isDir() && !linksBack(e, path))
+            subs.append(Folder(number, e.filePath(), e.fileName()));
     }
     return subs;
 }
@@ -528,17 +663,21 @@ std::vector<Item> Folder::Items(QList<ReadProblem>* problems) const
 {
     std::vector<Item> items;
     QFileInfoList files;
+    // System lists devices, pipes and dangling links: they are reported,
+    // not read.
     if (number == olFolderInbox) {
         for (const char* sub : { "/cur", "/new" }) {
             const QDir d(path + QLatin1String(sub));
-            files += d.entryInfoList(QDir::Files, QDir::Name);
+            files += d.entryInfoList(QDir::Files | QDir::System, QDir::Name);
+            reportLinks(d.path(), problems);
         }
     } else {
         const QString ext = number == olFolderContacts ? QStringLiteral("*.vcf") : QStringLiteral("*.ics");
-        files = QDir(path).entryInfoList({ ext }, QDir::Files, QDir::Name);
+        files = QDir(path).entryInfoList({ ext }, QDir::Files | QDir::System, QDir::Name);
+        reportLinks(path, problems);
     }
     for (const QFileInfo& file : files) {
-        if (isHiddenOrTemp(file.fileName()))
+        if (isHiddenOrTemp(file.fileName()) || (file.isSymLink() && !file.exists()))
             continue;
         QByteArray data;
         QString error;
@@ -548,36 +687,34 @@ std::vector<Item> Folder::Items(QList<ReadProblem>* problems) const
         }
         bool ok = false;
         if (number == olFolderContacts) {
+            // A broken card is reported; the good ones beside it are read.
             std::vector<VCard> cards;
             ok = ParseVCards(data, &cards, &error);
-            if (ok) {
-                for (const VCard& card : cards) {
-                    Item item(olContactItem);
-                    contactFromCard(card, &item);
-                    item.sourceFile = file.filePath();
-                    items.push_back(std::move(item));
-                }
+            for (const VCard& card : cards) {
+                Item item(olContactItem);
+                contactFromCard(card, &item);
+                item.sourceFile = file.filePath();
+                items.push_back(std::move(item));
             }
         } else if (number == olFolderInbox) {
             Item item(olMailItem);
             ok = ReadMailMessage(data, &item, &error);
             if (ok) {
-                const QDateTime delivered = deliveryTime(file);
-                if (delivered.isValid())
-                    item.setProperty(QStringLiteral("ReceivedTime"), delivered);
-                else if (!item.property(QStringLiteral("ReceivedTime")).toDateTime().isValid())
-                    item.setProperty(QStringLiteral("ReceivedTime"), file.lastModified());
+                // The Date header says when the mail was sent; a file name
+                // says when it was fetched (mbsync names files by that).
+                if (!item.property(QStringLiteral("ReceivedTime")).toDateTime().isValid()) {
+                    const QDateTime delivered = deliveryTime(file);
+                    item.setProperty(QStringLiteral("ReceivedTime"), delivered.isValid() ? delivered : file.lastModified());
+                }
                 item.sourceFile = file.filePath();
                 items.push_back(std::move(item));
             }
         } else {
             std::vector<Item> found;
             ok = ReadICalendar(data, number == olFolderTasks, &found, &error);
-            if (ok) {
-                for (Item& item : found) {
-                    item.sourceFile = file.filePath();
-                    items.push_back(std::move(item));
-                }
+            for (Item& item : found) {
+                item.sourceFile = file.filePath();
+                items.push_back(std::move(item));
             }
         }
         if (!ok)

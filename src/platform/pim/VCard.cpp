@@ -134,32 +134,52 @@ qsizetype colonOutsideQuotes(const QByteArray& line)
     return -1;
 }
 
-bool isQuotedPrintableHeader(const QByteArray& line)
-{
-    const qsizetype colon = colonOutsideQuotes(line);
-    const QByteArray head = (colon < 0 ? line : line.left(colon)).toUpper();
-    return head.contains("QUOTED-PRINTABLE");
-}
-
 // Joins folded lines (a leading space or tab continues the line) and 2.1
-// quoted-printable soft breaks (a trailing '=').
+// quoted-printable soft breaks (a trailing '='). Carriage returns are
+// dropped wherever they stand: the writer drops them from values, so a card
+// that reads "END:VCAR<CR>D" as a property would write back a card that ends
+// early. Linear in the size of the text, however long a line grows.
 QList<QByteArray> unfold(const QByteArray& data)
 {
     QList<QByteArray> lines;
-    const QList<QByteArray> physical = data.split('\n');
-    for (QByteArray l : physical) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-        if (!lines.isEmpty() && !l.isEmpty() && (l[0] == ' ' || l[0] == '\t')) {
-            lines.last() += l.mid(1);
-            continue;
+    // Of the last line: how far its head was searched for the colon that
+    // ends it, whether that search is inside quotes, and what it found.
+    qsizetype scanned = 0;
+    bool quoted = false;
+    qsizetype colon = -1;
+    bool qp = false;
+    const QByteArray qpName = "QUOTED-PRINTABLE";
+    const auto scanHead = [&]() {
+        const QByteArray& line = lines.last();
+        // The name may straddle what was searched before and what came now.
+        const qsizetype from = std::max<qsizetype>(0, scanned - qpName.size());
+        for (; colon < 0 && scanned < line.size(); ++scanned) {
+            if (line[scanned] == '"')
+                quoted = !quoted;
+            else if (line[scanned] == ':' && !quoted)
+                colon = scanned;
         }
-        if (!lines.isEmpty() && lines.last().endsWith('=') && isQuotedPrintableHeader(lines.last())) {
-            lines.last().chop(1);
-            lines.last() += l;
+        const qsizetype end = colon < 0 ? line.size() : colon;
+        qp = qp || line.mid(from, end - from).toUpper().contains(qpName);
+    };
+    for (QByteArray l : data.split('\n')) {
+        l.replace('\r', QByteArray());
+        const bool continues = !lines.isEmpty() && !l.isEmpty() && (l[0] == ' ' || l[0] == '\t');
+        const bool softBreak = !continues && !lines.isEmpty() && lines.last().endsWith('=') && qp;
+        if (continues || softBreak) {
+            if (softBreak)
+                lines.last().chop(1);
+            lines.last() += continues ? QByteArrayView(l).sliced(1) : QByteArrayView(l);
+            if (colon < 0)
+                scanHead();
             continue;
         }
         lines.append(l);
+        scanned = 0;
+        quoted = false;
+        colon = -1;
+        qp = false;
+        scanHead();
     }
     return lines;
 }
@@ -294,13 +314,17 @@ bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* err
     int nested = 0;
     VCard card;
     int lineNo = 0;
+    int brokenAt = 0; // the first unreadable line of the card being read
+    QStringList skipped;
+    size_t found = 0;
     for (const QByteArray& line : lines) {
         ++lineNo;
         if (!inCard) {
             if (isBegin(line)) {
                 inCard = true;
                 card = VCard();
-            } else if (!line.trimmed().isEmpty() && cards->empty()) {
+                brokenAt = 0;
+            } else if (!line.trimmed().isEmpty() && found == 0 && skipped.isEmpty()) {
                 *error = QStringLiteral("not a vCard (line %1)").arg(lineNo);
                 return false;
             }
@@ -318,14 +342,21 @@ bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* err
             continue;
         }
         if (isEnd(line)) {
-            if (card.version.isEmpty())
-                card.version = QStringLiteral("3.0");
-            cards->push_back(std::move(card));
+            // A card with an unreadable line is left out, not the cards
+            // beside it.
+            if (brokenAt > 0) {
+                skipped.append(QStringLiteral("unreadable line %1").arg(brokenAt));
+            } else {
+                if (card.version.isEmpty())
+                    card.version = QStringLiteral("3.0");
+                cards->push_back(std::move(card));
+                ++found;
+            }
             card = VCard();
             inCard = false;
             continue;
         }
-        if (line.trimmed().isEmpty())
+        if (brokenAt > 0 || line.trimmed().isEmpty())
             continue;
         if (QString version; frameLine(line, "VERSION", &version)) {
             card.version = version;
@@ -333,16 +364,20 @@ bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* err
         }
         VCardProperty p;
         if (!parseLine(line, card.version == QLatin1String("2.1"), &p)) {
-            *error = QStringLiteral("unreadable line %1").arg(lineNo);
-            return false;
+            brokenAt = lineNo;
+            continue;
         }
         card.properties.push_back(std::move(p));
     }
-    if (inCard) {
-        *error = QStringLiteral("the vCard is not ended (END:VCARD missing)");
+    if (inCard)
+        skipped.append(QStringLiteral("the vCard is not ended (END:VCARD missing)"));
+    if (!skipped.isEmpty()) {
+        *error = skipped.join(QLatin1String("; "));
+        if (found > 0)
+            *error += QStringLiteral("; %1 other cards read").arg(found);
         return false;
     }
-    if (cards->empty()) {
+    if (found == 0) {
         *error = QStringLiteral("no vCard found");
         return false;
     }
@@ -399,7 +434,11 @@ QString EscapeText(const QString& text)
 
 QByteArray WriteVCard(const VCard& card)
 {
-    QByteArray out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    // A card keeps its version. 2.1 spells text with encodings and charsets
+    // this writer does not produce: such a card is written in 3.0, the
+    // version nearest to it; a new card in 4.0.
+    const QByteArray version = card.version == QLatin1String("2.1") || card.version == QLatin1String("3.0") ? "3.0" : "4.0";
+    QByteArray out = "BEGIN:VCARD\r\nVERSION:" + version + "\r\n";
     for (const VCardProperty& p : card.properties) {
         if (!p.rawLine.isEmpty()) {
             out += FoldLine(p.rawLine);

@@ -37,15 +37,17 @@ struct VCard
 };
 
 // Reads every vCard of the text. False with *error set when the text holds no
-// complete vCard or a line cannot be read; never crashes on any input.
+// complete vCard or a card cannot be read; the cards that can be read are
+// added all the same. Never crashes on any input.
 bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* error);
 
 // A content line "NAME;PARAMS:value" folded at 75 octets, CRLF-terminated.
 QByteArray FoldLine(const QString& line);
 // Escapes text for a 4.0 value (\\, \n, \, and \;).
 QString EscapeText(const QString& text);
-// Serialises a card as vCard 4.0: the properties' raw lines where they have
-// one, else built from name, types and value (value already escaped).
+// Serialises a card in its own version (3.0 for 2.1, 4.0 for a new card):
+// the properties' raw lines where they have one, else built from name, types
+// and value (value already escaped).
 QByteArray WriteVCard(const VCard& card);
 
 } // namespace pim
