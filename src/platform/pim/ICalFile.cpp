@@ -652,6 +652,20 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
         icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
         icalcomponent_add_property(root.get(), icalproperty_new_prodid("-//Nimbledesk//Nimbledesk//EN"));
     }
+    // An entry whose kind changed (a task made an event) is this entry: the
+    // old component goes, as a file of two component types with one UID is
+    // refused by servers.
+    const icalcomponent_kind otherKind = todo ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+    std::vector<icalcomponent*> changed;
+    for (icalcomponent* e = icalcomponent_get_first_component(root.get(), otherKind); e;
+         e = icalcomponent_get_next_component(root.get(), otherKind)) {
+        if (item.uid == uidOf(e))
+            changed.push_back(e);
+    }
+    for (icalcomponent* e : changed) {
+        icalcomponent_remove_component(root.get(), e);
+        icalcomponent_free(e);
+    }
     // The series, not one of its moved occurrences, which share its UID.
     icalcomponent* c = nullptr;
     const QByteArray uid = item.uid.toUtf8();

@@ -413,7 +413,9 @@ void applyContact(VCard* card, const Item& item)
     QStringList adr = adrAt >= 0 ? props[static_cast<size_t>(adrAt)].components() : QStringList();
     while (adr.size() < 7)
         adr.append(QString());
+    const QStringList adrWas = adr;
     QStringList org = orgAt >= 0 ? props[static_cast<size_t>(orgAt)].components() : QStringList { QString() };
+    const QStringList orgWas = org;
 
     for (const ContactField& f : kContactFields) {
         const QString value = item.text(QLatin1String(f.property));
@@ -426,6 +428,15 @@ void applyContact(VCard* card, const Item& item)
             continue;
         }
         const int at = slotIndex(*card, f);
+        // A property that already says this stays as it was written, with
+        // its group, types and spelling; only an address without a place
+        // gets one, so that it is read in the same field again.
+        if (at >= 0) {
+            const VCardProperty& was = props[static_cast<size_t>(at)];
+            const QString now = f.slot == Slot::Tel ? telValue(was.text()) : was.text().trimmed();
+            if (now == value && (f.slot != Slot::Email || !emailPlaceTypes(was).isEmpty()))
+                continue;
+        }
         VCardProperty p;
         switch (f.slot) {
         case Slot::Fn:
@@ -483,7 +494,7 @@ void applyContact(VCard* card, const Item& item)
     if (adrAt >= 0) {
         if (adrEmpty) {
             erase[static_cast<size_t>(adrAt)] = true;
-        } else {
+        } else if (adr != adrWas) {
             VCardProperty& p = props[static_cast<size_t>(adrAt)];
             p.value = joined(adr);
             p.rawLine.clear();
@@ -497,7 +508,7 @@ void applyContact(VCard* card, const Item& item)
     if (orgAt >= 0) {
         if (orgEmpty) {
             erase[static_cast<size_t>(orgAt)] = true;
-        } else {
+        } else if (org != orgWas) {
             props[static_cast<size_t>(orgAt)].value = joined(org);
             props[static_cast<size_t>(orgAt)].rawLine.clear();
         }
