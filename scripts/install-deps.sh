@@ -16,6 +16,9 @@ PACKAGES=(
   librsvg2-bin desktop-file-utils appstream man-db file dpkg-dev
   # reading printed PDF pages back in the printing tests
   poppler-utils
+  # the programs and the server that read the calendar and contact files we
+  # write, in the exchange tests
+  khal khard todoman radicale
 )
 if [ "${ND_WITH_PACKAGE_CHECK:-0}" = 1 ]; then
   PACKAGES+=(trayer xdotool x11-utils)

@@ -15,6 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
 
 #include <ctime>
 #include <sys/stat.h>
@@ -115,6 +119,49 @@ QString onlyFile(const QString& dir)
     return files.size() == 1 ? dir + QLatin1Char('/') + files[0] : QString();
 }
 
+// Starts Radicale on 127.0.0.1 with its storage in a temporary folder, makes
+// an address book and a calendar, and PUTs every file written. Prints "all
+// accepted" or each refusal.
+const char kPutEveryFile[] = R"(
+import http.client, os, socket, subprocess, sys, tempfile, time
+root = sys.argv[1]
+store = tempfile.mkdtemp()
+s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
+server = subprocess.Popen(['/usr/bin/python3', '-m', 'radicale', '--config', '', '--server-hosts', '127.0.0.1:%d' % port,
+    '--auth-type', 'none', '--storage-filesystem-folder', store],
+    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+def request(method, path, body=b'', headers={}):
+    c = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    c.request(method, path, body, headers)
+    r = c.getresponse()
+    return r.status, r.read().decode('utf-8', 'replace')
+try:
+    for _ in range(300):
+        if server.poll() is not None:
+            sys.exit('radicale did not start: ' + server.stderr.read().decode('utf-8', 'replace'))
+        try:
+            request('OPTIONS', '/')
+            break
+        except OSError:
+            time.sleep(0.1)
+    mkcol = '<?xml version="1.0"?><mkcol xmlns="DAV:" xmlns:C="%s"><set><prop><resourcetype><collection/><C:%s/></resourcetype></prop></set></mkcol>'
+    request('MKCOL', '/test/', b'')
+    request('MKCOL', '/test/contacts/', (mkcol % ('urn:ietf:params:xml:ns:carddav', 'addressbook')).encode())
+    request('MKCOL', '/test/calendar/', (mkcol % ('urn:ietf:params:xml:ns:caldav', 'calendar')).encode())
+    refused = []
+    for folder, collection, kind in (('contacts', 'contacts', 'text/vcard'), ('calendar', 'calendar', 'text/calendar'),
+                                     ('lists/tasks', 'calendar', 'text/calendar')):
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            with open(os.path.join(root, folder, name), 'rb') as f:
+                status, text = request('PUT', '/test/%s/%s' % (collection, name), f.read(), {'Content-Type': kind})
+            if status not in (201, 204):
+                refused.append('%s/%s: %d %s' % (folder, name, status, text))
+    print('\n'.join(refused) if refused else 'all accepted')
+finally:
+    server.terminate()
+    server.wait()
+)";
+
 } // namespace
 
 class TestPimFiles : public QObject
@@ -134,6 +181,94 @@ class TestPimFiles : public QObject
         for (const pim::Item& i : read)
             items.push_back(ImportClientItem(i, number, QStringLiteral("F"), true));
         return items;
+    }
+
+    QHash<QString, QStringList> m_written; // subjects each program should list
+    QString m_folders;
+
+    // Folders of contacts, events and tasks as the export writes them, made
+    // once: a variety of kinds, repeats, lengths and texts.
+    QString writtenFolders()
+    {
+        if (!m_folders.isEmpty())
+            return m_folders;
+        MessageQueue messages;
+        const QString root = m_dir.filePath(QStringLiteral("written"));
+        pim::Locations l = folders(root);
+        l.tasks = root + QStringLiteral("/lists/tasks");
+        QDir().mkpath(l.tasks);
+        clsItems items;
+        const auto add = [&](const QString& kind, const QString& subject, const std::function<void(clsItem&)>& set) {
+            auto item = newItem(kind, subject);
+            set(*item);
+            items.Add(std::move(item));
+            m_written[kind == QLatin1String(kKindContact) ? QStringLiteral("khard")
+                    : kind == QLatin1String(kKindInformation) ? QStringLiteral("khal")
+                                                               : QStringLiteral("todoman")]
+                << subject;
+        };
+        const auto timed = [](QDate d, QTime t, int minutes, const QString& repeat) {
+            return [=](clsItem& i) {
+                i.HasDate = 1;
+                i.hasTime = 1;
+                i.DateStart = DateToDouble(d, t);
+                i.xDuration = static_cast<qint16>(minutes);
+                i.RepeatType = repeat;
+            };
+        };
+        const auto days = [](QDate d, int extra, const QString& repeat) {
+            return [=](clsItem& i) {
+                i.HasDate = 1;
+                i.DateStart = DateToDouble(d);
+                i.xDuration = static_cast<qint16>(extra);
+                i.RepeatType = repeat;
+            };
+        };
+        add(QString(kKindContact), QString::fromUtf8("Zoë Person"), [](clsItem& i) {
+            i.ContactName = QStringLiteral("Acme, Inc.; Labs");
+            i.ContactStreet = QStringLiteral("1 Main St\nFloor 2");
+            i.ContactCity = QStringLiteral("Springfield");
+            i.ContactZip = QStringLiteral("62701");
+            i.ContactPhoneHome = QStringLiteral("+1 217 555 0101");
+            i.ContactPhoneWork = QStringLiteral("+1 217 555 0102");
+            i.ContactPhoneFax = QStringLiteral("+1 217 555 0103");
+            i.ContactPhoneCell = QStringLiteral("+1 217 555 0104");
+            i.ContactPhonePager = QStringLiteral("+1 217 555 0105");
+            i.ContactPhoneAlt = QStringLiteral("+1 217 555 0106");
+            i.ContactEmailHome = QStringLiteral("zoe@home.example");
+            i.ContactEmailWork = QStringLiteral("zoe@work.example");
+            i.ContactEmailAlt = QStringLiteral("zoe@alt.example");
+            i.WebURL = QStringLiteral("https://zoe.example/");
+            i.RichString = QStringLiteral("Met at the fair, 2025");
+        });
+        add(QString(kKindContact), QStringLiteral("Doe, Jane"), [](clsItem&) {});
+        add(QString(kKindContact), QStringLiteral("Prince"), [](clsItem& i) { i.ContactEmailWork = QStringLiteral("p@x.example"); });
+        add(QString(kKindInformation), QStringLiteral("Dentist"), timed(QDate(2026, 3, 24), QTime(14, 0), 45, QString(kRepeatNone)));
+        add(QString(kKindInformation), QStringLiteral("Call back"), timed(QDate(2026, 3, 25), QTime(9, 0), 0, QString(kRepeatNone)));
+        add(QString(kKindInformation), QStringLiteral("Stand-up"), timed(QDate(2026, 3, 16), QTime(9, 0), 15, QString(kRepeatWeekdays)));
+        add(QString(kKindInformation), QStringLiteral("Team meeting"), timed(QDate(2026, 3, 23), QTime(9, 0), 60, QString(kRepeatWeekly)));
+        add(QString(kKindInformation), QStringLiteral("Pay rent"), days(QDate(2026, 3, 31), 0, QString(kRepeatMonthly)));
+        add(QString(kKindInformation), QStringLiteral("Leap day"), days(QDate(2028, 2, 29), 0, QString(kRepeatYearly)));
+        add(QString(kKindInformation), QStringLiteral("Conference"), days(QDate(2026, 5, 3), 2, QString(kRepeatNone)));
+        add(QString(kKindCritical), QStringLiteral("Renew passport"), [](clsItem& i) {
+            i.HasDate = 1;
+            i.DateStart = DateToDouble(QDate(2026, 4, 1));
+            i.xDuration = 3;
+            i.Done = 1;
+        });
+        add(QString(kKindQuestion), QStringLiteral("Move office?"), [](clsItem&) {});
+        add(QString(kKindWarning), QStringLiteral("Water the plants"), days(QDate(2026, 3, 14), 0, QString(kRepeatTwoWeeks)));
+        add(QString(kKindTask), QStringLiteral("Timed task"), timed(QDate(2026, 3, 26), QTime(16, 30), 0, QString(kRepeatNone)));
+        QList<int> all;
+        for (int i = 1; i <= items.count(); ++i)
+            all << i;
+        if (ExportItems(items, all, l, {}).exported != items.count())
+            return {};
+        // Written a second time over the first, as a repeated export does.
+        if (ExportItems(items, all, l, {}).exported != items.count())
+            return {};
+        m_folders = root;
+        return root;
     }
 
 private Q_SLOTS:
@@ -609,6 +744,88 @@ private Q_SLOTS:
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems[0].file.endsWith(QLatin1String("/loop")));
         QCOMPARE(subs[0].Folders().size(), 0);
+    }
+
+    // The programs that share these folders read every file we write
+    // without a warning, and the server accepts each one.
+    void programsReadWhatIsWritten_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("khal") << "khal";
+        QTest::newRow("khard") << "khard";
+        QTest::newRow("todoman") << "todoman";
+        QTest::newRow("radicale") << "radicale";
+    }
+    void programsReadWhatIsWritten()
+    {
+        QFETCH(QString, program);
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QSKIP(qPrintable(program + QStringLiteral(" is not installed")));
+        const QString root = writtenFolders();
+        QVERIFY(!root.isEmpty());
+        const QString work = m_dir.filePath(QStringLiteral("run-") + program);
+        QDir().mkpath(work);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), work);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work);
+        int expected = 0;
+        QStringList listed;
+        if (program == QLatin1String("khal")) {
+            writeFile(work + QStringLiteral("/khal.conf"),
+                "[calendars]\n[[test]]\npath = " + QFile::encodeName(root) + "/calendar\ntype = calendar\n"
+                "[sqlite]\npath = " + QFile::encodeName(work) + "/khal.db\n"
+                "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+            p.start(program, { QStringLiteral("-c"), work + QStringLiteral("/khal.conf"), QStringLiteral("list"),
+                                 QStringLiteral("--format"), QStringLiteral("{title}"), QStringLiteral("2026-01-01"),
+                                 QStringLiteral("800d") });
+            expected = QDir(root + QStringLiteral("/calendar")).entryList(QDir::Files).size();
+        } else if (program == QLatin1String("khard")) {
+            writeFile(work + QStringLiteral("/khard.conf"),
+                "[addressbooks]\n[[test]]\npath = " + QFile::encodeName(root) + "/contacts\n"
+                "[general]\ndebug = no\ndefault_action = list\neditor = true\nmerge_editor = true\n"
+                "[contact table]\ndisplay = formatted_name\n[vcard]\n");
+            p.start(program, { QStringLiteral("-c"), work + QStringLiteral("/khard.conf"), QStringLiteral("list"),
+                                 QStringLiteral("--parsable") });
+            expected = QDir(root + QStringLiteral("/contacts")).entryList(QDir::Files).size();
+        } else if (program == QLatin1String("todoman")) {
+            writeFile(work + QStringLiteral("/todoman.py"),
+                "path = \"" + QFile::encodeName(root) + "/lists/*\"\ndate_format = \"%Y-%m-%d\"\n"
+                "time_format = \"%H:%M\"\ndefault_list = \"tasks\"\ncache_path = \""
+                + QFile::encodeName(work) + "/todoman.db\"\n");
+            p.start(program, { QStringLiteral("--config"), work + QStringLiteral("/todoman.py"), QStringLiteral("--porcelain"),
+                                 QStringLiteral("list"), QStringLiteral("--status"), QStringLiteral("ANY") });
+            expected = QDir(root + QStringLiteral("/lists/tasks")).entryList(QDir::Files).size();
+        } else {
+            p.setProgram(QStringLiteral("/usr/bin/python3"));
+            p.setArguments({ QStringLiteral("-c"), QString::fromUtf8(kPutEveryFile), root });
+            p.start();
+        }
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err + out));
+        QVERIFY2(!err.contains(QLatin1String("warn"), Qt::CaseInsensitive) && !err.contains(QLatin1String("error"), Qt::CaseInsensitive),
+            qPrintable(err));
+        if (program == QLatin1String("radicale")) {
+            QVERIFY2(out.contains(QLatin1String("all accepted")), qPrintable(out + err));
+            return;
+        }
+        // Every file shows up: each holds one entry, listed on its own line
+        // (khal lists a repeating one once per occurrence).
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= expected, qPrintable(out));
+        for (const QString& subject : m_written.value(program)) {
+            QVERIFY2(out.contains(subject), qPrintable(subject + QStringLiteral(" not in\n") + out));
+        }
     }
 
     // A calendar whose description is one 20 MB line reads whole.
