@@ -25,12 +25,13 @@
 
 namespace {
 
-const QByteArray kNewYork = "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
-                            "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\n"
-                            "DTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
-                            "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\n"
-                            "DTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\n"
-                            "END:VTIMEZONE\r\n";
+const QByteArray kNewYork
+    = "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
+      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\n"
+      "DTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+      "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\n"
+      "DTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n";
 
 QByteArray calendar(const QByteArray& body)
 {
@@ -171,12 +172,14 @@ class TestPimFiles : public QObject
     QTemporaryDir m_dir;
 
     // The items a calendar file imports as, past ones included.
-    std::vector<std::unique_ptr<clsItem>> importCalendar(const QByteArray& file, bool todos, QList<pim::ReadProblem>* problems)
+    std::vector<std::unique_ptr<clsItem>> importCalendar(
+        const QByteArray& file, bool todos, QList<pim::ReadProblem>* problems)
     {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("e.ics")), file);
         const int number = todos ? pim::olFolderTasks : pim::olFolderCalendar;
-        const std::vector<pim::Item> read = pim::Folder(number, dir.path(), QStringLiteral("F")).Items(problems);
+        const std::vector<pim::Item> read
+            = pim::Folder(number, dir.path(), QStringLiteral("F")).Items(problems);
         std::vector<std::unique_ptr<clsItem>> items;
         for (const pim::Item& i : read)
             items.push_back(ImportClientItem(i, number, QStringLiteral("F"), true));
@@ -198,15 +201,16 @@ class TestPimFiles : public QObject
         l.tasks = root + QStringLiteral("/lists/tasks");
         QDir().mkpath(l.tasks);
         clsItems items;
-        const auto add = [&](const QString& kind, const QString& subject, const std::function<void(clsItem&)>& set) {
-            auto item = newItem(kind, subject);
-            set(*item);
-            items.Add(std::move(item));
-            m_written[kind == QLatin1String(kKindContact) ? QStringLiteral("khard")
-                    : kind == QLatin1String(kKindInformation) ? QStringLiteral("khal")
-                                                               : QStringLiteral("todoman")]
-                << subject;
-        };
+        const auto add
+            = [&](const QString& kind, const QString& subject, const std::function<void(clsItem&)>& set) {
+                  auto item = newItem(kind, subject);
+                  set(*item);
+                  items.Add(std::move(item));
+                  m_written[kind == QLatin1String(kKindContact)     ? QStringLiteral("khard")
+                          : kind == QLatin1String(kKindInformation) ? QStringLiteral("khal")
+                                                                    : QStringLiteral("todoman")]
+                      << subject;
+              };
         const auto timed = [](QDate d, QTime t, int minutes, const QString& repeat) {
             return [=](clsItem& i) {
                 i.HasDate = 1;
@@ -242,14 +246,22 @@ class TestPimFiles : public QObject
             i.RichString = QStringLiteral("Met at the fair, 2025");
         });
         add(QString(kKindContact), QStringLiteral("Doe, Jane"), [](clsItem&) {});
-        add(QString(kKindContact), QStringLiteral("Prince"), [](clsItem& i) { i.ContactEmailWork = QStringLiteral("p@x.example"); });
-        add(QString(kKindInformation), QStringLiteral("Dentist"), timed(QDate(2026, 3, 24), QTime(14, 0), 45, QString(kRepeatNone)));
-        add(QString(kKindInformation), QStringLiteral("Call back"), timed(QDate(2026, 3, 25), QTime(9, 0), 0, QString(kRepeatNone)));
-        add(QString(kKindInformation), QStringLiteral("Stand-up"), timed(QDate(2026, 3, 16), QTime(9, 0), 15, QString(kRepeatWeekdays)));
-        add(QString(kKindInformation), QStringLiteral("Team meeting"), timed(QDate(2026, 3, 23), QTime(9, 0), 60, QString(kRepeatWeekly)));
-        add(QString(kKindInformation), QStringLiteral("Pay rent"), days(QDate(2026, 3, 31), 0, QString(kRepeatMonthly)));
-        add(QString(kKindInformation), QStringLiteral("Leap day"), days(QDate(2028, 2, 29), 0, QString(kRepeatYearly)));
-        add(QString(kKindInformation), QStringLiteral("Conference"), days(QDate(2026, 5, 3), 2, QString(kRepeatNone)));
+        add(QString(kKindContact), QStringLiteral("Prince"),
+            [](clsItem& i) { i.ContactEmailWork = QStringLiteral("p@x.example"); });
+        add(QString(kKindInformation), QStringLiteral("Dentist"),
+            timed(QDate(2026, 3, 24), QTime(14, 0), 45, QString(kRepeatNone)));
+        add(QString(kKindInformation), QStringLiteral("Call back"),
+            timed(QDate(2026, 3, 25), QTime(9, 0), 0, QString(kRepeatNone)));
+        add(QString(kKindInformation), QStringLiteral("Stand-up"),
+            timed(QDate(2026, 3, 16), QTime(9, 0), 15, QString(kRepeatWeekdays)));
+        add(QString(kKindInformation), QStringLiteral("Team meeting"),
+            timed(QDate(2026, 3, 23), QTime(9, 0), 60, QString(kRepeatWeekly)));
+        add(QString(kKindInformation), QStringLiteral("Pay rent"),
+            days(QDate(2026, 3, 31), 0, QString(kRepeatMonthly)));
+        add(QString(kKindInformation), QStringLiteral("Leap day"),
+            days(QDate(2028, 2, 29), 0, QString(kRepeatYearly)));
+        add(QString(kKindInformation), QStringLiteral("Conference"),
+            days(QDate(2026, 5, 3), 2, QString(kRepeatNone)));
         add(QString(kKindCritical), QStringLiteral("Renew passport"), [](clsItem& i) {
             i.HasDate = 1;
             i.DateStart = DateToDouble(QDate(2026, 4, 1));
@@ -257,8 +269,10 @@ class TestPimFiles : public QObject
             i.Done = 1;
         });
         add(QString(kKindQuestion), QStringLiteral("Move office?"), [](clsItem&) {});
-        add(QString(kKindWarning), QStringLiteral("Water the plants"), days(QDate(2026, 3, 14), 0, QString(kRepeatTwoWeeks)));
-        add(QString(kKindTask), QStringLiteral("Timed task"), timed(QDate(2026, 3, 26), QTime(16, 30), 0, QString(kRepeatNone)));
+        add(QString(kKindWarning), QStringLiteral("Water the plants"),
+            days(QDate(2026, 3, 14), 0, QString(kRepeatTwoWeeks)));
+        add(QString(kKindTask), QStringLiteral("Timed task"),
+            timed(QDate(2026, 3, 26), QTime(16, 30), 0, QString(kRepeatNone)));
         QList<int> all;
         for (int i = 1; i <= items.count(); ++i)
             all << i;
@@ -279,10 +293,7 @@ private Q_SLOTS:
         // Berlin not before the 29th.
         Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     }
-    void cleanup()
-    {
-        useZone("Europe/Berlin");
-    }
+    void cleanup() { useZone("Europe/Berlin"); }
 
     // A repeating entry imports as one item on its next occurrence, found on
     // the wall clock of its own zone, less its exceptions, with moved
@@ -297,79 +308,90 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<int>("done");
         const QDate today(2026, 3, 10);
-        const QByteArray ny = "DTSTART;TZID=America/New_York:20260302T090000\r\nDTEND;TZID=America/New_York:20260302T100000\r\n"
+        const QByteArray ny = "DTSTART;TZID=America/New_York:20260302T090000\r\nDTEND;TZID=America/"
+                              "New_York:20260302T100000\r\n"
                               "RRULE:FREQ=WEEKLY\r\n";
         // 09:00 in New York is 13:00 UTC after its change on 8 March.
         QTest::newRow("New York weekly from March, read in Berlin")
-            << QByteArray("Europe/Berlin") << today << calendar(kNewYork + vevent("ny", ny)) << "2026-03-16 14:00" << 60
-            << "Weekly" << 0;
+            << QByteArray("Europe/Berlin") << today << calendar(kNewYork + vevent("ny", ny))
+            << "2026-03-16 14:00" << 60 << "Weekly" << 0;
         QTest::newRow("New York weekly from March, read in Tokyo")
-            << QByteArray("Asia/Tokyo") << today << calendar(kNewYork + vevent("ny", ny)) << "2026-03-16 22:00" << 60
-            << "Weekly" << 0;
+            << QByteArray("Asia/Tokyo") << today << calendar(kNewYork + vevent("ny", ny))
+            << "2026-03-16 22:00" << 60 << "Weekly" << 0;
         QTest::newRow("zone by IANA name, no VTIMEZONE")
-            << QByteArray("Europe/Berlin") << today << calendar(vevent("ny", ny)) << "2026-03-16 14:00" << 60 << "Weekly" << 0;
+            << QByteArray("Europe/Berlin") << today << calendar(vevent("ny", ny)) << "2026-03-16 14:00" << 60
+            << "Weekly" << 0;
         QTest::newRow("Windows zone name")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("win", "DTSTART;TZID=Eastern Standard Time:20260302T090000\r\nRRULE:FREQ=WEEKLY\r\n"))
+            << calendar(vevent(
+                   "win", "DTSTART;TZID=Eastern Standard Time:20260302T090000\r\nRRULE:FREQ=WEEKLY\r\n"))
             << "2026-03-16 14:00" << 0 << "Weekly" << 0;
         QTest::newRow("zone name with a library prefix")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("pfx", "DTSTART;TZID=/freeassociation.sourceforge.net/America/New_York:20260302T090000\r\n"
-                                     "RRULE:FREQ=WEEKLY\r\n"))
+            << calendar(vevent("pfx",
+                   "DTSTART;TZID=/freeassociation.sourceforge.net/America/New_York:20260302T090000\r\n"
+                   "RRULE:FREQ=WEEKLY\r\n"))
             << "2026-03-16 14:00" << 0 << "Weekly" << 0;
         QTest::newRow("monthly on the 31st skips short months")
             << QByteArray("Europe/Berlin") << QDate(2026, 2, 10)
-            << calendar(vevent("m31", "DTSTART;VALUE=DATE:20260131\r\nRRULE:FREQ=MONTHLY\r\n")) << "2026-03-31 00:00" << 0
-            << "Monthly" << 0;
+            << calendar(vevent("m31", "DTSTART;VALUE=DATE:20260131\r\nRRULE:FREQ=MONTHLY\r\n"))
+            << "2026-03-31 00:00" << 0 << "Monthly" << 0;
         QTest::newRow("monthly on the last day")
             << QByteArray("Europe/Berlin") << QDate(2026, 2, 10)
             << calendar(vevent("last", "DTSTART;VALUE=DATE:20260131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\n"))
             << "2026-02-28 00:00" << 0 << "Monthly" << 0;
-        const QByteArray weekly = "DTSTART;TZID=Europe/Berlin:20260302T090000\r\nDTEND;TZID=Europe/Berlin:20260302T093000\r\n"
-                                  "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n";
+        const QByteArray weekly
+            = "DTSTART;TZID=Europe/Berlin:20260302T090000\r\nDTEND;TZID=Europe/Berlin:20260302T093000\r\n"
+              "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n";
         QTest::newRow("EXDATE skips an occurrence")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("ex", weekly + "EXDATE;TZID=Europe/Berlin:20260316T090000\r\n")) << "2026-03-23 09:00" << 30
-            << "Weekly" << 0;
-        QTest::newRow("EXDATE in UTC")
-            << QByteArray("Europe/Berlin") << today << calendar(vevent("exz", weekly + "EXDATE:20260316T080000Z\r\n"))
+            << calendar(vevent("ex", weekly + "EXDATE;TZID=Europe/Berlin:20260316T090000\r\n"))
             << "2026-03-23 09:00" << 30 << "Weekly" << 0;
+        QTest::newRow("EXDATE in UTC") << QByteArray("Europe/Berlin") << today
+                                       << calendar(vevent("exz", weekly + "EXDATE:20260316T080000Z\r\n"))
+                                       << "2026-03-23 09:00" << 30 << "Weekly" << 0;
         QTest::newRow("moved occurrence is the next one")
             << QByteArray("Europe/Berlin") << today
             << calendar(vevent("mv", weekly)
-                   + vevent("mv", "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
-                                 "DTSTART;TZID=Europe/Berlin:20260317T110000\r\nDTEND;TZID=Europe/Berlin:20260317T120000\r\n"))
+                   + vevent("mv",
+                       "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20260317T110000\r\nDTEND;TZID=Europe/"
+                       "Berlin:20260317T120000\r\n"))
             << "2026-03-17 11:00" << 60 << "Weekly" << 0;
         QTest::newRow("occurrence moved past the one after it")
             << QByteArray("Europe/Berlin") << today
             << calendar(vevent("mv2", weekly)
-                   + vevent("mv2", "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
-                                  "DTSTART;TZID=Europe/Berlin:20260325T090000\r\n"))
+                   + vevent("mv2",
+                       "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20260325T090000\r\n"))
             << "2026-03-23 09:00" << 30 << "Weekly" << 0;
         QTest::newRow("cancelled occurrence")
             << QByteArray("Europe/Berlin") << today
             << calendar(vevent("cx", weekly)
-                   + vevent("cx", "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\nSTATUS:CANCELLED\r\n"
-                                 "DTSTART;TZID=Europe/Berlin:20260316T090000\r\n"))
+                   + vevent("cx",
+                       "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\nSTATUS:CANCELLED\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20260316T090000\r\n"))
             << "2026-03-23 09:00" << 30 << "Weekly" << 0;
         QTest::newRow("moved occurrence filed before its series")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("first", "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
-                                       "DTSTART;TZID=Europe/Berlin:20260317T110000\r\n")
+            << calendar(vevent("first",
+                            "RECURRENCE-ID;TZID=Europe/Berlin:20260316T090000\r\n"
+                            "DTSTART;TZID=Europe/Berlin:20260317T110000\r\n")
                    + vevent("first", weekly))
             << "2026-03-17 11:00" << 0 << "Weekly" << 0;
         QTest::newRow("UNTIL before today: the series is over")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("until", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;UNTIL=20260305T000000Z\r\n"))
+            << calendar(vevent(
+                   "until", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;UNTIL=20260305T000000Z\r\n"))
             << "2026-03-02 09:00" << 0 << "Weekly" << 1;
         QTest::newRow("COUNT reached")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("count2", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n")) << "2026-03-02 09:00"
-            << 0 << "Weekly" << 1;
+            << calendar(vevent("count2", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"))
+            << "2026-03-02 09:00" << 0 << "Weekly" << 1;
         QTest::newRow("COUNT not reached")
             << QByteArray("Europe/Berlin") << today
-            << calendar(vevent("count3", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")) << "2026-03-16 09:00"
-            << 0 << "Weekly" << 0;
+            << calendar(vevent("count3", "DTSTART:20260302T080000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"))
+            << "2026-03-16 09:00" << 0 << "Weekly" << 0;
         QTest::newRow("start in year 9999")
             << QByteArray("Europe/Berlin") << today << calendar(vevent("far", "DTSTART:99991231T090000Z\r\n"))
             << "9999-12-31 10:00" << 0 << "No Repeat" << 0;
@@ -403,7 +425,8 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QString>("rrule");
         QTest::newRow("daily") << "Daily" << QDate(2026, 3, 30) << "FREQ=DAILY";
-        QTest::newRow("weekdays from a Friday") << "Weekdays" << QDate(2026, 3, 13) << "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR";
+        QTest::newRow("weekdays from a Friday")
+            << "Weekdays" << QDate(2026, 3, 13) << "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR";
         QTest::newRow("Mon/Wed/Fri") << "Mon/Wed/Fri" << QDate(2026, 3, 11) << "FREQ=WEEKLY;BYDAY=MO,WE,FR";
         QTest::newRow("Tue/Thu") << "Tue/Thu" << QDate(2026, 3, 12) << "FREQ=WEEKLY;BYDAY=TU,TH";
         QTest::newRow("weekly") << "Weekly" << QDate(2026, 3, 16) << "FREQ=WEEKLY";
@@ -431,7 +454,8 @@ private Q_SLOTS:
             item->xDuration = timed ? 30 : 0;
             item->RepeatType = repeat;
             items.Add(std::move(item));
-            const pim::Locations l = folders(m_dir.filePath(QStringLiteral("rules-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(timed)));
+            const pim::Locations l = folders(m_dir.filePath(
+                QStringLiteral("rules-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(timed)));
             QCOMPARE(ExportItems(items, { 1 }, l, {}).exported, 1);
             const QByteArray text = readFile(onlyFile(l.calendar));
             QVERIFY2(text.contains("RRULE:" + rrule.toLatin1() + "\r\n"), text.constData());
@@ -444,7 +468,8 @@ private Q_SLOTS:
             QDate day = from;
             for (int step = 0; step < 14; ++step) {
                 const QDate next = RepeatStep(day, repeat);
-                const pim::Occurrence o = pim::NextOccurrence(read[0], QStringLiteral("Start"), QStringLiteral("End"), !timed, day.addDays(1));
+                const pim::Occurrence o = pim::NextOccurrence(
+                    read[0], QStringLiteral("Start"), QStringLiteral("End"), !timed, day.addDays(1));
                 QCOMPARE(o.start.date(), next);
                 if (timed) {
                     QCOMPARE(o.start.time(), QTime(9, 0)); // across the summer-time change too
@@ -487,8 +512,10 @@ private Q_SLOTS:
         std::vector<pim::Item> read;
         QString error;
         QVERIFY2(pim::ReadICalendar(text, false, &read, &error), qPrintable(error));
-        QCOMPARE(read[0].property(QStringLiteral("Start")).toDateTime().toString(Qt::ISODate), QStringLiteral("2026-07-01T16:00:00"));
-        QCOMPARE(read[0].property(QStringLiteral("End")).toDateTime(), read[0].property(QStringLiteral("Start")).toDateTime());
+        QCOMPARE(read[0].property(QStringLiteral("Start")).toDateTime().toString(Qt::ISODate),
+            QStringLiteral("2026-07-01T16:00:00"));
+        QCOMPARE(read[0].property(QStringLiteral("End")).toDateTime(),
+            read[0].property(QStringLiteral("Start")).toDateTime());
     }
 
     // A task made an event (and back) leaves one component of one type in
@@ -511,7 +538,8 @@ private Q_SLOTS:
         item->DateStart = DateToDouble(QDate(2026, 3, 20));
         items.Add(std::move(item));
         // Calendar and tasks in one folder, as one server collection holds them.
-        pim::Locations l = folders(m_dir.filePath(QStringLiteral("kind-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        pim::Locations l = folders(
+            m_dir.filePath(QStringLiteral("kind-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
         l.tasks = l.calendar;
         QCOMPARE(ExportItems(items, { 1 }, l, {}).exported, 1);
         std::unique_ptr<clsItem> changed = items.Remove(1);
@@ -539,24 +567,27 @@ private Q_SLOTS:
                                          "EMAIL;TYPE=work:w@x.example", "EMAIL;TYPE=other:o@x.example",
                                          "TEL;TYPE=cell,voice:0171" })
                                   << QStringList();
-        QTest::newRow("name filed family first") << QByteArray() << "Doe, Jane" << L({ "N:Doe;Jane;;;", "FN:Doe\\, Jane" })
-                                                 << QStringList();
+        QTest::newRow("name filed family first")
+            << QByteArray() << "Doe, Jane" << L({ "N:Doe;Jane;;;", "FN:Doe\\, Jane" }) << QStringList();
         QTest::newRow("3.0 card stays 3.0")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Old\r\nN:Old;;;;\r\nUID:u30\r\nEND:VCARD\r\n") << "New Name"
-            << L({ "VERSION:3.0", "N:Name;New;;;", "UID:u30" }) << L({ "VERSION:4.0" });
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Old\r\nN:Old;;;;\r\nUID:u30\r\nEND:VCARD\r\n")
+            << "New Name" << L({ "VERSION:3.0", "N:Name;New;;;", "UID:u30" }) << L({ "VERSION:4.0" });
         QTest::newRow("renamed card keeps its prefix")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Old\r\nN:Old;;;Dr.;\r\nUID:upre\r\nEND:VCARD\r\n") << "New Name"
-            << L({ "N:Name;New;;Dr.;" }) << QStringList();
-        QTest::newRow("unchanged name keeps N")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Same Name\r\nN:Name;Same;Middle;;\r\nUID:un\r\nEND:VCARD\r\n")
-            << "Same Name" << L({ "N:Name;Same;Middle;;" }) << QStringList();
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Old\r\nN:Old;;;Dr.;\r\nUID:upre\r\nEND:VCARD\r\n")
+            << "New Name" << L({ "N:Name;New;;Dr.;" }) << QStringList();
+        QTest::newRow("unchanged name keeps N") << QByteArray(
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Same Name\r\nN:Name;Same;Middle;;\r\nUID:un\r\nEND:VCARD\r\n")
+                                                << "Same Name" << L({ "N:Name;Same;Middle;;" })
+                                                << QStringList();
         QTest::newRow("2.1 card is written as 3.0")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nTEL;HOME:123\r\nUID:u21\r\nEND:VCARD\r\n")
+            << QByteArray(
+                   "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nTEL;HOME:123\r\nUID:u21\r\nEND:VCARD\r\n")
             << "Jane Doe" << L({ "VERSION:3.0", "TEL;TYPE=home:123", "N:Doe;Jane" }) << L({ "VERSION:2.1" });
         QTest::newRow("what another program added stays")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kept\r\nN:Kept;;;;\r\nUID:uk\r\nitem1.TEL:+49 30 1\r\n"
-                          "item1.X-ABLabel:Boat\r\nitem2.EMAIL;type=INTERNET:g@x.example\r\nTEL:+49 30 2\r\n"
-                          "X-SOCIALPROFILE;type=x:y\r\nEND:VCARD\r\n")
+            << QByteArray(
+                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kept\r\nN:Kept;;;;\r\nUID:uk\r\nitem1.TEL:+49 30 1\r\n"
+                   "item1.X-ABLabel:Boat\r\nitem2.EMAIL;type=INTERNET:g@x.example\r\nTEL:+49 30 2\r\n"
+                   "X-SOCIALPROFILE;type=x:y\r\nEND:VCARD\r\n")
             << "Kept"
             << L({ "item1.TEL:+49 30 1", "item1.X-ABLabel:Boat", "TEL:+49 30 2", "X-SOCIALPROFILE;type=x:y",
                    "item2.EMAIL;TYPE=internet,home:h@x.example" })
@@ -569,7 +600,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         MessageQueue messages;
-        const pim::Locations l = folders(m_dir.filePath(QStringLiteral("cards-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        const pim::Locations l = folders(
+            m_dir.filePath(QStringLiteral("cards-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
         clsItems items;
         if (card.isEmpty()) {
             auto item = newItem(QString(kKindContact), name);
@@ -595,7 +627,8 @@ private Q_SLOTS:
                 QCOMPARE(ExportItems(items, { 1 }, l, {}).exported, 1);
             else {
                 QString error;
-                QVERIFY2(pim::Session(l).Save(exportedToCardOf(*items.Item(1), l.contacts), &error), qPrintable(error));
+                QVERIFY2(pim::Session(l).Save(exportedToCardOf(*items.Item(1), l.contacts), &error),
+                    qPrintable(error));
             }
         }
         const QString file = onlyFile(l.contacts);
@@ -604,7 +637,8 @@ private Q_SLOTS:
         QCOMPARE(text.count("\nUID:"), 1);
         QCOMPARE(text.count("\nN:"), 1);
         for (const QString& line : expected)
-            QVERIFY2(text.contains("\n" + line.toUtf8() + "\r\n"), qPrintable(line + QStringLiteral(" in\n") + QString::fromUtf8(text)));
+            QVERIFY2(text.contains("\n" + line.toUtf8() + "\r\n"),
+                qPrintable(line + QStringLiteral(" in\n") + QString::fromUtf8(text)));
         for (const QString& line : absent)
             QVERIFY2(!text.contains(line.toUtf8()), qPrintable(line));
     }
@@ -615,28 +649,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("emails");
         QTest::addColumn<QStringList>("expected"); // home, work, other
-        QTest::newRow("work before home") << QByteArray("EMAIL;TYPE=work:w\r\nEMAIL;TYPE=home:h\r\n")
-                                          << L({ "h", "w", "" });
-        QTest::newRow("2.1 bare types") << QByteArray("EMAIL;INTERNET;WORK:w\r\nEMAIL;INTERNET;HOME:h\r\n")
-                                        << L({ "h", "w", "" });
-        QTest::newRow("untyped fill what is left") << QByteArray("EMAIL:a\r\nEMAIL;TYPE=home:h\r\nEMAIL:b\r\n")
-                                                   << L({ "h", "a", "b" });
-        QTest::newRow("only internet and pref") << QByteArray("EMAIL;TYPE=INTERNET,PREF:a\r\nEMAIL;TYPE=work:w\r\n")
-                                                << L({ "a", "w", "" });
-        QTest::newRow("other") << QByteArray("EMAIL;TYPE=other:o\r\nEMAIL;TYPE=home:h\r\n") << L({ "h", "", "o" });
-        QTest::newRow("second home address") << QByteArray("EMAIL;TYPE=home:h1\r\nEMAIL;TYPE=home:h2\r\nEMAIL;TYPE=work:w\r\n")
-                                             << L({ "h1", "w", "h2" });
+        QTest::newRow("work before home")
+            << QByteArray("EMAIL;TYPE=work:w\r\nEMAIL;TYPE=home:h\r\n") << L({ "h", "w", "" });
+        QTest::newRow("2.1 bare types")
+            << QByteArray("EMAIL;INTERNET;WORK:w\r\nEMAIL;INTERNET;HOME:h\r\n") << L({ "h", "w", "" });
+        QTest::newRow("untyped fill what is left")
+            << QByteArray("EMAIL:a\r\nEMAIL;TYPE=home:h\r\nEMAIL:b\r\n") << L({ "h", "a", "b" });
+        QTest::newRow("only internet and pref")
+            << QByteArray("EMAIL;TYPE=INTERNET,PREF:a\r\nEMAIL;TYPE=work:w\r\n") << L({ "a", "w", "" });
+        QTest::newRow("other") << QByteArray("EMAIL;TYPE=other:o\r\nEMAIL;TYPE=home:h\r\n")
+                               << L({ "h", "", "o" });
+        QTest::newRow("second home address")
+            << QByteArray("EMAIL;TYPE=home:h1\r\nEMAIL;TYPE=home:h2\r\nEMAIL;TYPE=work:w\r\n")
+            << L({ "h1", "w", "h2" });
     }
     void emailsPlacedByType()
     {
         QFETCH(QByteArray, emails);
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("c.vcf")), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\n" + emails + "END:VCARD\r\n");
+        writeFile(dir.filePath(QStringLiteral("c.vcf")),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\n" + emails + "END:VCARD\r\n");
         QList<pim::ReadProblem> problems;
-        const std::vector<pim::Item> read = pim::Folder(pim::olFolderContacts, dir.path(), QStringLiteral("C")).Items(&problems);
+        const std::vector<pim::Item> read
+            = pim::Folder(pim::olFolderContacts, dir.path(), QStringLiteral("C")).Items(&problems);
         QCOMPARE(read.size(), size_t(1));
-        QCOMPARE((QStringList { read[0].text(QStringLiteral("Email1Address")), read[0].text(QStringLiteral("Email2Address")),
+        QCOMPARE((QStringList { read[0].text(QStringLiteral("Email1Address")),
+                     read[0].text(QStringLiteral("Email2Address")),
                      read[0].text(QStringLiteral("Email3Address")) }),
             expected);
     }
@@ -658,7 +697,8 @@ private Q_SLOTS:
         item->ContactEmailHome.clear();
         items.Add(std::move(item));
         QString error;
-        QVERIFY2(pim::Session(l).Save(exportedToCardOf(*items.Item(1), l.contacts), &error), qPrintable(error));
+        QVERIFY2(
+            pim::Session(l).Save(exportedToCardOf(*items.Item(1), l.contacts), &error), qPrintable(error));
         clsItems back;
         ImportSelectedFolders(back, QStringLiteral("C"), o, l, {});
         QCOMPARE(back.Item(1)->ContactEmailHome, QString());
@@ -674,15 +714,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("subjects");
         QTest::newRow("event with a nonsense start between two good ones")
             << int(pim::olFolderCalendar)
-            << calendar(vevent("a", "DTSTART:20260320T100000Z\r\n") + vevent("bad", "DTSTART:20261345T999999\r\n")
+            << calendar(vevent("a", "DTSTART:20260320T100000Z\r\n")
+                   + vevent("bad", "DTSTART:20261345T999999\r\n")
                    + vevent("b", "DTSTART:20260321T100000Z\r\n"))
             << L({ "a", "b" });
         QTest::newRow("event without a start")
-            << int(pim::olFolderCalendar) << calendar(vevent("nostart", "") + vevent("c", "DTSTART;VALUE=DATE:20260322\r\n"))
-            << L({ "c" });
+            << int(pim::olFolderCalendar)
+            << calendar(vevent("nostart", "") + vevent("c", "DTSTART;VALUE=DATE:20260322\r\n")) << L({ "c" });
         QTest::newRow("card with an unreadable line")
             << int(pim::olFolderContacts)
-            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN Broken\r\n"
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3."
+                          "0\r\nFN Broken\r\n"
                           "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Two\r\nEND:VCARD\r\n")
             << L({ "One", "Two" });
         QTest::newRow("last card not ended")
@@ -696,17 +738,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, subjects);
         QTemporaryDir dir;
-        const QString name = folder == pim::olFolderContacts ? QStringLiteral("f.vcf") : QStringLiteral("f.ics");
+        const QString name
+            = folder == pim::olFolderContacts ? QStringLiteral("f.vcf") : QStringLiteral("f.ics");
         writeFile(dir.filePath(name), file);
         QList<pim::ReadProblem> problems;
-        const std::vector<pim::Item> read = pim::Folder(folder, dir.path(), QStringLiteral("F")).Items(&problems);
+        const std::vector<pim::Item> read
+            = pim::Folder(folder, dir.path(), QStringLiteral("F")).Items(&problems);
         QStringList got;
         for (const pim::Item& i : read)
-            got << i.text(folder == pim::olFolderContacts ? QStringLiteral("FileAs") : QStringLiteral("subject"));
+            got << i.text(
+                folder == pim::olFolderContacts ? QStringLiteral("FileAs") : QStringLiteral("subject"));
         QCOMPARE(got, subjects);
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems[0].file.endsWith(name));
-
     }
 
     // Links in a folder: devices and pipes are not read, links back to the
@@ -721,7 +765,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(d, d + QStringLiteral("/self")));
         QVERIFY(QFile::link(QFileInfo(d).path(), d + QStringLiteral("/up")));
         QVERIFY(QDir().mkpath(d + QStringLiteral("/Friends")));
-        writeFile(d + QStringLiteral("/Friends/f.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Friend\r\nEND:VCARD\r\n");
+        writeFile(
+            d + QStringLiteral("/Friends/f.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Friend\r\nEND:VCARD\r\n");
         QVERIFY(QFile::link(d, d + QStringLiteral("/Friends/loop")));
         QCOMPARE(::mkfifo(QFile::encodeName(d + QStringLiteral("/pipe.vcf")).constData(), 0600), 0);
 
@@ -779,30 +824,39 @@ private Q_SLOTS:
         QStringList listed;
         if (program == QLatin1String("khal")) {
             writeFile(work + QStringLiteral("/khal.conf"),
-                "[calendars]\n[[test]]\npath = " + QFile::encodeName(root) + "/calendar\ntype = calendar\n"
-                "[sqlite]\npath = " + QFile::encodeName(work) + "/khal.db\n"
-                "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-            p.start(program, { QStringLiteral("-c"), work + QStringLiteral("/khal.conf"), QStringLiteral("list"),
-                                 QStringLiteral("--format"), QStringLiteral("{title}"), QStringLiteral("2026-01-01"),
-                                 QStringLiteral("800d") });
+                "[calendars]\n[[test]]\npath = " + QFile::encodeName(root)
+                    + "/calendar\ntype = calendar\n"
+                      "[sqlite]\npath = "
+                    + QFile::encodeName(work)
+                    + "/khal.db\n"
+                      "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                      "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                      "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+            p.start(program,
+                { QStringLiteral("-c"), work + QStringLiteral("/khal.conf"), QStringLiteral("list"),
+                    QStringLiteral("--format"), QStringLiteral("{title}"), QStringLiteral("2026-01-01"),
+                    QStringLiteral("800d") });
             expected = QDir(root + QStringLiteral("/calendar")).entryList(QDir::Files).size();
         } else if (program == QLatin1String("khard")) {
             writeFile(work + QStringLiteral("/khard.conf"),
-                "[addressbooks]\n[[test]]\npath = " + QFile::encodeName(root) + "/contacts\n"
-                "[general]\ndebug = no\ndefault_action = list\neditor = true\nmerge_editor = true\n"
-                "[contact table]\ndisplay = formatted_name\n[vcard]\n");
-            p.start(program, { QStringLiteral("-c"), work + QStringLiteral("/khard.conf"), QStringLiteral("list"),
-                                 QStringLiteral("--parsable") });
+                "[addressbooks]\n[[test]]\npath = " + QFile::encodeName(root)
+                    + "/contacts\n"
+                      "[general]\ndebug = no\ndefault_action = list\neditor = true\nmerge_editor = true\n"
+                      "[contact table]\ndisplay = formatted_name\n[vcard]\n");
+            p.start(program,
+                { QStringLiteral("-c"), work + QStringLiteral("/khard.conf"), QStringLiteral("list"),
+                    QStringLiteral("--parsable") });
             expected = QDir(root + QStringLiteral("/contacts")).entryList(QDir::Files).size();
         } else if (program == QLatin1String("todoman")) {
             writeFile(work + QStringLiteral("/todoman.py"),
-                "path = \"" + QFile::encodeName(root) + "/lists/*\"\ndate_format = \"%Y-%m-%d\"\n"
-                "time_format = \"%H:%M\"\ndefault_list = \"tasks\"\ncache_path = \""
-                + QFile::encodeName(work) + "/todoman.db\"\n");
-            p.start(program, { QStringLiteral("--config"), work + QStringLiteral("/todoman.py"), QStringLiteral("--porcelain"),
-                                 QStringLiteral("list"), QStringLiteral("--status"), QStringLiteral("ANY") });
+                "path = \"" + QFile::encodeName(root)
+                    + "/lists/*\"\ndate_format = \"%Y-%m-%d\"\n"
+                      "time_format = \"%H:%M\"\ndefault_list = \"tasks\"\ncache_path = \""
+                    + QFile::encodeName(work) + "/todoman.db\"\n");
+            p.start(program,
+                { QStringLiteral("--config"), work + QStringLiteral("/todoman.py"),
+                    QStringLiteral("--porcelain"), QStringLiteral("list"), QStringLiteral("--status"),
+                    QStringLiteral("ANY") });
             expected = QDir(root + QStringLiteral("/lists/tasks")).entryList(QDir::Files).size();
         } else {
             p.setProgram(QStringLiteral("/usr/bin/python3"));
@@ -813,7 +867,8 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err + out));
-        QVERIFY2(!err.contains(QLatin1String("warn"), Qt::CaseInsensitive) && !err.contains(QLatin1String("error"), Qt::CaseInsensitive),
+        QVERIFY2(!err.contains(QLatin1String("warn"), Qt::CaseInsensitive)
+                && !err.contains(QLatin1String("error"), Qt::CaseInsensitive),
             qPrintable(err));
         if (program == QLatin1String("radicale")) {
             QVERIFY2(out.contains(QLatin1String("all accepted")), qPrintable(out + err));
@@ -832,7 +887,8 @@ private Q_SLOTS:
     void longUnfoldedLine()
     {
         const QByteArray text(20 * 1024 * 1024, 'a');
-        const QByteArray file = calendar(vevent("long", "DTSTART:20260320T100000Z\r\nDESCRIPTION:" + text + "\r\n"));
+        const QByteArray file
+            = calendar(vevent("long", "DTSTART:20260320T100000Z\r\nDESCRIPTION:" + text + "\r\n"));
         std::vector<pim::Item> read;
         QString error;
         QVERIFY2(pim::ReadICalendar(file, false, &read, &error), qPrintable(error));
