@@ -10,6 +10,7 @@
 #include "editor/frmEdit.h"
 #include "editor/frmSpelling.h"
 #include "platform/SpellChecker.h"
+#include "storage/Cp1252.h"
 
 #include <QAction>
 #include <QApplication>
@@ -337,8 +338,9 @@ void NotesCommands::OpenFile()
     }
     const QByteArray bytes = file.readAll();
     if (filter.startsWith(QLatin1String("Rich Text"))) {
-        // RTF is 7-bit text; bytes beyond are taken one for one.
-        const QString rtf = QString::fromLatin1(bytes);
+        // RTF is 7-bit text; bytes beyond are kept as the document keeps
+        // them, and the reader decodes them by the file's code page.
+        const QString rtf = Cp1252ToString(bytes.constData(), bytes.size());
         if (!LooksLikeRtf(rtf)) {
             m_box->setFocus();
             ShowMessage(QStringLiteral("The file could not be opened: it is not a rich text file."), vbExclamation,
@@ -350,7 +352,7 @@ void NotesCommands::OpenFile()
         // Plain text arrives without the formatting the notes had.
         m_box->clear();
         m_box->setCurrentCharFormat(QTextCharFormat());
-        m_box->insertPlainText(QString::fromUtf8(bytes));
+        m_box->insertPlainText(DecodeTextFile(bytes));
         m_box->moveCursor(QTextCursor::Start);
     }
     m_box->setFocus();
@@ -370,7 +372,7 @@ void NotesCommands::SaveFile()
     }
     const bool rich = dialog.selectedNameFilter().startsWith(QLatin1String("Rich Text"));
     QSaveFile file(dialog.selectedFiles().first());
-    const QByteArray bytes = rich ? m_box->TextRTF().toLatin1() : m_box->toPlainText().toUtf8();
+    const QByteArray bytes = rich ? StringToCp1252(m_box->TextRTF()) : m_box->toPlainText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         ShowMessage(QStringLiteral("The file could not be saved: ") + file.errorString(), vbExclamation,
             QStringLiteral("Error"));

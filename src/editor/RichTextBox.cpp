@@ -4,9 +4,11 @@
 
 #include "editor/RtfReader.h"
 #include "editor/RtfWriter.h"
+#include "storage/Cp1252.h"
 
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -20,11 +22,32 @@ RichTextBox::RichTextBox(QWidget* parent)
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setBackColor(0xFFFFFF);
+    // setPlainText, setHtml and clear change the text with undo switched off
+    // and then mark it unmodified: what they leave is edited all the same.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        if (!document()->isUndoRedoEnabled())
+            m_replaced = true;
+    });
 }
 
 QString RichTextBox::TextRTF() const
 {
+    if (!IsEdited())
+        return m_loadedRtf;
     return DocumentToRtf(*document());
+}
+
+bool RichTextBox::IsEdited() const
+{
+    // Qt clears the flag again when every edit is undone.
+    return m_replaced || document()->isModified();
+}
+
+void RichTextBox::MarkUnedited()
+{
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    m_replaced = false;
 }
 
 void RichTextBox::setTextRTF(const QString& rtf)
@@ -34,6 +57,9 @@ void RichTextBox::setTextRTF(const QString& rtf)
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     RtfToDocument(rtf, document());
+    m_loadedRtf = rtf;
+    document()->setModified(false);
+    m_replaced = false;
     moveCursor(QTextCursor::Start);
     if (busy)
         QApplication::restoreOverrideCursor();
@@ -75,8 +101,9 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
     const QString format = source->hasFormat(kRtfMime) ? kRtfMime : kRtfMimeAlt;
     if (source->hasFormat(format)) {
         const QByteArray data = source->data(format);
-        // RTF is 7-bit text; anything beyond is read as Latin-1 bytes.
-        const QString rtf = QString::fromLatin1(data);
+        // RTF is 7-bit text; the reader decodes any byte beyond by the
+        // code page the RTF names.
+        const QString rtf = Cp1252ToString(data.constData(), data.size());
         if (LooksLikeRtf(rtf)) {
             cursor.insertFragment(RtfToFragment(rtf));
             setTextCursor(cursor);

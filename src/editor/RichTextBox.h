@@ -13,9 +13,16 @@ class RichTextBox : public QTextEdit
 public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
+    // The notes as RTF: exactly the text given to setTextRTF while nothing
+    // was edited (what this reader leaves out, such as pictures, tables and
+    // link targets, is kept), else the notes written anew.
     QString TextRTF() const;
     // Notes of kBusyNotesLength characters or more load under a wait cursor.
     void setTextRTF(const QString& rtf);
+    // What the notes show now counts as unedited: for formatting that the
+    // window gives notes it opens with.
+    void MarkUnedited();
+    bool IsEdited() const;
     static constexpr int kBusyNotesLength = 256 * 1024;
     QString Text() const;
 
@@ -40,4 +47,6 @@ protected:
 
 private:
     qint32 m_backColor = 0xFFFFFF;
+    QString m_loadedRtf;
+    bool m_replaced = false; // changed other than by undoable edits
 };

@@ -106,7 +106,7 @@ enum class Word {
     // special characters
     Par, Line, Tab, Char, Uc, U,
     // document, tables and lists
-    Deff, Red, Green, Blue, FontNumber, List, ListLevel, LevelNfc, ListId, ListOverride,
+    Deff, FCharset, Cpg, Red, Green, Blue, FontNumber, List, ListLevel, LevelNfc, ListId, ListOverride,
     PnLvlBlt, PnLvlBody, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm,
 };
 
@@ -196,6 +196,8 @@ const WordTable& words()
         add(u"uc", Word::Uc);
         add(u"u", Word::U);
         add(u"deff", Word::Deff);
+        add(u"fcharset", Word::FCharset);
+        add(u"cpg", Word::Cpg);
         add(u"red", Word::Red);
         add(u"green", Word::Green);
         add(u"blue", Word::Blue);
@@ -275,6 +277,11 @@ private:
     void controlSymbol(QChar s);
     void text(QStringView s);
     void appendChar(QChar ch);
+    void appendChars(QStringView s);
+    void putByte(uchar byte);
+    // The code page of text here: the font-table entry's while reading the
+    // table, else the font of the text.
+    int codePageHere() const;
     void endParagraph();
     void enterDest(Dest d);
     QTextCharFormat charFormat(const CharState& c) const;
@@ -290,6 +297,8 @@ private:
     bool m_done = false;
 
     int m_deff = 0;
+    RtfCodePages m_pages;
+    RtfByteDecoder m_bytes;
     CharState m_defaultChar;
     std::map<int, QString> m_fonts;
     int m_fontNumber = 0;
@@ -315,6 +324,13 @@ void Reader::parse()
         const RtfTokenizer::Token t = m_tok.next();
         if (t.type == RtfTokenizer::Type::End || m_done)
             break;
+        // A lead byte ends with the text it began.
+        if (m_bytes.waiting() && t.type != RtfTokenizer::Type::HexByte
+            && t.type != RtfTokenizer::Type::Text) {
+            QString rest;
+            m_bytes.flush(rest);
+            appendChars(rest);
+        }
         switch (t.type) {
         case RtfTokenizer::Type::End:
             break;
@@ -335,7 +351,7 @@ void Reader::parse()
                 --m_fallback;
                 break;
             }
-            appendChar(Windows1252ToUnicode(t.byte));
+            putByte(t.byte);
             break;
         case RtfTokenizer::Type::Text:
             text(t.text);
@@ -346,6 +362,9 @@ void Reader::parse()
             break;
         }
     }
+    QString rest;
+    m_bytes.flush(rest);
+    appendChars(rest);
     // An unterminated last paragraph still counts when it holds text.
     if (!m_pending.runs.empty()) {
         m_pending.p = m_done ? m_endPara : cur().p;
@@ -468,6 +487,8 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
             g.dest = g.uprDest;
         return;
     }
+    if (word == Word::Unknown && g.dest == Dest::Text && m_pages.documentWord(name, hasParam, param))
+        return;
 
     // Destinations are recognised as the first word of their group.
     if (firstWord) {
@@ -530,6 +551,10 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     case Dest::FontTable:
         if (word == Word::Font && hasParam)
             m_fontNumber = param;
+        else if (word == Word::FCharset && hasParam)
+            m_pages.setFontCharset(m_fontNumber, param);
+        else if (word == Word::Cpg && hasParam)
+            m_pages.setFontCodePage(m_fontNumber, param);
         else if (word == Word::U && hasParam) {
             appendChar(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : std::min(param, 0xFFFF))));
             m_fallback = g.uc;
@@ -608,8 +633,10 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     const bool on = !hasParam || param != 0;
     switch (word) {
     case Word::Deff:
-        if (hasParam)
+        if (hasParam) {
             m_deff = param;
+            m_pages.setDefaultFont(param);
+        }
         break;
     case Word::Plain:
         c = m_defaultChar;
@@ -726,6 +753,16 @@ void Reader::text(QStringView s)
     if (s.isEmpty())
         return;
     Group& g = cur();
+    QString decoded;
+    if (g.dest == Dest::Text || g.dest == Dest::FontTable) {
+        QString rest;
+        m_bytes.setCodePage(codePageHere(), rest);
+        appendChars(rest);
+        if (!m_bytes.isWindows1252()) {
+            m_bytes.putText(s, decoded);
+            s = decoded;
+        }
+    }
     switch (g.dest) {
     case Dest::Text:
         break;
@@ -780,6 +817,29 @@ void Reader::appendChar(QChar ch)
         m_pending.runs.back().text += ch;
     else
         m_pending.runs.push_back(Run { QString(ch), g.c });
+}
+
+void Reader::appendChars(QStringView s)
+{
+    for (QChar ch : s)
+        appendChar(ch);
+}
+
+int Reader::codePageHere() const
+{
+    const Group& g = m_stack.back();
+    return m_pages.forFont(g.dest == Dest::FontTable ? m_fontNumber : g.c.font);
+}
+
+void Reader::putByte(uchar byte)
+{
+    const Dest dest = cur().dest;
+    if (dest != Dest::Text && dest != Dest::FontTable)
+        return;
+    QString out;
+    m_bytes.setCodePage(codePageHere(), out);
+    m_bytes.put(byte, out);
+    appendChars(out);
 }
 
 void Reader::endParagraph()

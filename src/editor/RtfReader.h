@@ -11,7 +11,8 @@ class QTextDocumentFragment;
 // raised and lowered text, paragraph alignment, indents and bullet or
 // numbered lists. Everything else (pictures, tables, fields, styles) is
 // dropped without error; malformed input gives odd text, never a failure.
-// Text that does not start with "{\rtf" is read as plain text.
+// Text that does not start with "{\rtf" is read as plain text. Bytes are
+// decoded by the code page the RTF names for the document or the font.
 //
 // Lengths: indents are twips in RTF and pixels in the document, at 15 twips
 // per pixel. Raised text is a baseline offset in percent of the font size.

@@ -255,6 +255,7 @@ void frmEdit::Init()
         cursor.mergeCharFormat(f);
         cursor.mergeBlockCharFormat(f);
         RichTextBox1->setCurrentCharFormat(f);
+        RichTextBox1->MarkUnedited();
         UpdateFormatState();
     }
     // 10. Only the eight kinds are offered; another text leaves none selected.

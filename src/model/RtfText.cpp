@@ -149,16 +149,6 @@ RtfTokenizer::Token RtfTokenizer::next()
     return t;
 }
 
-QChar Windows1252ToUnicode(uchar byte)
-{
-    static const char16_t high[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-        0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-    if (byte >= 0x80 && byte <= 0x9F)
-        return QChar(high[byte - 0x80]);
-    return QChar(static_cast<ushort>(byte));
-}
-
 namespace {
 enum class Action { Skip, Text, Uc, U };
 
@@ -212,6 +202,9 @@ struct GroupState
     // \* seen: the group is skipped unless its destination is one read here.
     bool starPending = false;
     bool skipBeforeStar = false;
+    int font = -1; // -1: the default font
+    bool fontTable = false;
+    bool defaultFormat = false; // \defchp: its font is what \plain returns to
 };
 
 // Destinations whose text is shown, whether or not a writer marked them \*.
@@ -254,6 +247,10 @@ QString RtfToPlainText(QStringView rtf)
     // Length of out just after the latest paragraph mark: a final one is not
     // content, so notes holding only an empty paragraph read as empty.
     qsizetype afterParagraphMark = -1;
+    RtfCodePages pages;
+    RtfByteDecoder bytes;
+    int fontEntry = 0; // the font-table entry being read
+    int plainFont = -1;
 
     QString out;
     out.reserve(rtf.size() / 4);
@@ -264,6 +261,9 @@ QString RtfToPlainText(QStringView rtf)
         GroupState& cur = stack.back();
         if (cur.starPending && t.type != RtfTokenizer::Type::ControlWord)
             cur.starPending = false;
+        // A lead byte ends with the text it began.
+        if (bytes.waiting() && t.type != RtfTokenizer::Type::HexByte && t.type != RtfTokenizer::Type::Text)
+            bytes.flush(out);
         switch (t.type) {
         case RtfTokenizer::Type::End:
             if (afterParagraphMark >= 0 && afterParagraphMark == out.size())
@@ -278,20 +278,25 @@ QString RtfToPlainText(QStringView rtf)
             break;
         case RtfTokenizer::Type::GroupEnd:
             fallback = 0;
-            if (overflowDepth > 0)
+            if (overflowDepth > 0) {
                 --overflowDepth;
-            else if (stack.size() > 1)
+            } else if (stack.size() > 1) {
+                if (cur.defaultFormat && !stack[stack.size() - 2].defaultFormat)
+                    plainFont = cur.font;
                 stack.pop_back();
+            }
             break;
         case RtfTokenizer::Type::Binary:
             if (fallback > 0)
                 --fallback;
             break;
         case RtfTokenizer::Type::HexByte:
-            if (fallback > 0)
+            if (fallback > 0) {
                 --fallback;
-            else if (!cur.skip)
-                out += Windows1252ToUnicode(t.byte);
+            } else if (!cur.skip) {
+                bytes.setCodePage(pages.forFont(cur.font), out);
+                bytes.put(t.byte, out);
+            }
             break;
         case RtfTokenizer::Type::Text: {
             QStringView text = t.text;
@@ -300,8 +305,13 @@ QString RtfToPlainText(QStringView rtf)
                 fallback -= static_cast<int>(drop);
                 text = text.mid(drop);
             }
-            if (!cur.skip)
-                out += text;
+            if (!cur.skip && !text.isEmpty()) {
+                bytes.setCodePage(pages.forFont(cur.font), out);
+                if (bytes.isWindows1252())
+                    out += text;
+                else
+                    bytes.putText(text, out);
+            }
             break;
         }
         case RtfTokenizer::Type::ControlSymbol: {
@@ -347,7 +357,36 @@ QString RtfToPlainText(QStringView rtf)
                 --fallback;
                 break;
             }
-            if (!known)
+            if (name == u"f") {
+                if (t.hasParam && cur.fontTable)
+                    fontEntry = t.param;
+                else if (t.hasParam)
+                    cur.font = t.param;
+                break;
+            }
+            if (name == u"fcharset" || name == u"cpg") {
+                if (t.hasParam && cur.fontTable) {
+                    if (name == u"cpg")
+                        pages.setFontCodePage(fontEntry, t.param);
+                    else
+                        pages.setFontCharset(fontEntry, t.param);
+                }
+                break;
+            }
+            if (name == u"deff") {
+                if (t.hasParam)
+                    pages.setDefaultFont(t.param);
+                break;
+            }
+            if (name == u"plain") {
+                cur.font = plainFont;
+                break;
+            }
+            if (name == u"fonttbl")
+                cur.fontTable = true;
+            else if (name == u"defchp")
+                cur.defaultFormat = true;
+            if ((!cur.skip && pages.documentWord(name, t.hasParam, t.param)) || !known)
                 break;
             if (action == Action::Skip) {
                 cur.skip = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/RtfCodePage.h"
+
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -44,11 +46,9 @@ private:
     qint64 m_pendingBinary = 0;
 };
 
-// Windows-1252 byte to Unicode (the bytes 0x80 to 0x9F differ from Latin-1).
-QChar Windows1252ToUnicode(uchar byte);
-
 // The readable text of RTF notes: paragraph and line breaks as "\n", tabs as
-// "\t", \'hh in Windows-1252, \uN with its fallback skipped, destinations
+// "\t", \'hh and 8-bit characters in the code page of the document or of the
+// font they are in, \uN with its fallback skipped, destinations
 // such as font, colour and style tables left out. Text not starting with
 // "{\rtf" is returned as it is.
 QString RtfToPlainText(const QString& rtf);

@@ -1,5 +1,7 @@
 #include "storage/Cp1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstring>
 
@@ -87,6 +89,15 @@ QByteArray StringToCp1252(const QString& text)
     QByteArray out(text.size(), Qt::Uninitialized);
     out.truncate(EncodeCp1252(text, out.data(), text.size()));
     return out;
+}
+
+QString DecodeTextFile(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Cp1252ToString(bytes.constData(), bytes.size());
 }
 
 QStringList UnstorableCharacters(const QString& text)

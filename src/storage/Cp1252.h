@@ -16,6 +16,10 @@ QByteArray StringToCp1252(const QString& text);
 // returns the number of bytes written.
 qsizetype EncodeCp1252(const QString& text, char* out, qsizetype limit);
 
+// A plain-text file from elsewhere: UTF-8 (a byte-order mark dropped) when
+// it is valid UTF-8, else Windows-1252, which takes any bytes.
+QString DecodeTextFile(const QByteArray& bytes);
+
 // The characters of text that Windows-1252 cannot store, each once, in the
 // order they first appear (a surrogate pair stays one character).
 QStringList UnstorableCharacters(const QString& text);

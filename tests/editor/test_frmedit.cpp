@@ -39,14 +39,6 @@ double at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     return DateToDouble(QDate(y, m, d), QTime(h, min, s));
 }
 
-// Notes as the editor writes them, so that an unchanged item saves the same text.
-QString canonicalNotes(const QString& rtf)
-{
-    RichTextBox box;
-    box.setTextRTF(rtf);
-    return box.TextRTF();
-}
-
 std::unique_ptr<clsItem> fullItem()
 {
     auto item = std::make_unique<clsItem>();
@@ -57,9 +49,10 @@ std::unique_ptr<clsItem> fullItem()
     r.subject = QStringLiteral("Dentist & co");
     r.Project = QStringLiteral("Work");
     r.priority = QString(kKindTask);
-    r.RichString = canonicalNotes(QStringLiteral(
+    // Not as the editor would write them: unedited, they come back as they are.
+    r.RichString = QStringLiteral(
         "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}{\\colortbl ;\\red200\\green0\\blue0;}\\f0\\fs24 Bring the "
-        "{\\b\\cf1 X-rays} and \\u8364?20\\par\\qc{\\i centred}\\par}"));
+        "{\\b\\cf1 X-rays} and \\u8364?20\\par\\qc{\\i centred}\\par}");
     r.RichBackground = RgbColour(255, 250, 240);
     r.HasDate = 1;
     r.hasTime = 1;
@@ -927,7 +920,7 @@ void TestFrmEdit::showForLooking()
     auto item = fullItem();
     item->priority = QString(kKindContact);
     item->subject = QStringLiteral("Example Plumbing Ltd.");
-    item->RichString = canonicalNotes(QStringLiteral(
+    item->RichString = QStringLiteral(
         "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}{\\f1 DejaVu Serif;}}{\\colortbl ;\\red192\\green0\\blue0;"
         "\\red0\\green96\\blue0;\\red255\\green255\\blue0;}"
         "\\pard\\qc\\f1\\fs32\\b Service visit\\par"
@@ -936,7 +929,7 @@ void TestFrmEdit::showForLooking()
         "\\pard{\\*\\pn\\pnlvlblt}\\li360\\fi-360 washers\\par pipes, 15 m{\\up6 2}\\par"
         "\\pard\\li720\\ri720{\\cf2 Indented green note on both sides of the page, long enough to wrap "
         "around once or twice in the window.}\\par"
-        "\\pard\\qr\\fs16 H{\\dn4 2}O \\u8212? right aligned\\par}"));
+        "\\pard\\qr\\fs16 H{\\dn4 2}O \\u8212? right aligned\\par}");
     item->ItemTabSelected = page == QLatin1String("Notes") ? 2 : 1;
     frmEdit* form = frmEdit::OpenItem(std::move(item));
     form->move(40, 30);

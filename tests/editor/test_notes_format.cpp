@@ -546,6 +546,43 @@ private Q_SLOTS:
         QCOMPARE(NotesFormat::bold(selectionOf(form)), std::optional<bool>(rich));
     }
 
+    // A text file is read as UTF-8 when it is that, else as Windows-1252.
+    void openTextFileInEitherEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8 caf\xc3\xa9")
+                               << QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8 caf\xc3\xa9");
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xef\xbb\xbfna\xc3\xafve") << QString::fromUtf8("na\xc3\xafve");
+        QTest::newRow("Windows-1252")
+            << QByteArray("caf\xe9 \x80 5 \x93q\x94")
+            << QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac 5 \xe2\x80\x9cq\xe2\x80\x9d");
+        QTest::newRow("ASCII") << QByteArray("plain") << QStringLiteral("plain");
+    }
+    void openTextFileInEitherEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        frmEdit* form = open(kHalfBold);
+        QVERIFY(form);
+        whenShown<QFileDialog>([&](QFileDialog* d) {
+            d->setDirectory(dir.path());
+            d->selectNameFilter(QStringLiteral("Text Files (*.txt)"));
+            if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(QStringLiteral("notes.txt"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        form->UpdateEditMenus();
+        QVERIFY(choose(form->mnuFile, QStringLiteral("mnuFileOpen")));
+        QCOMPARE(form->RichTextBox1->toPlainText(), text);
+    }
+
     void failedSaveIsReported()
     {
         QTemporaryDir dir;

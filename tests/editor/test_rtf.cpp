@@ -1,3 +1,4 @@
+#include "RtfCodePageCases.h"
 #include "RtfDump.h"
 #include "editor/RichTextBox.h"
 #include "editor/RtfReader.h"
@@ -19,6 +20,8 @@
 
 using DocBuilder = std::function<void(QTextCursor&)>;
 Q_DECLARE_METATYPE(DocBuilder)
+using BoxStep = std::function<void(RichTextBox&)>;
+Q_DECLARE_METATYPE(BoxStep)
 
 namespace {
 QTextCharFormat fmt(const std::function<void(QTextCharFormat&)>& set)
@@ -109,6 +112,8 @@ private Q_SLOTS:
     void roundTrip();
     void reader_data();
     void reader();
+    void codePages_data() { AddRtfCodePageRows(); }
+    void codePages();
     void producers_data();
     void producers();
     void producersLeakNothing();
@@ -117,6 +122,8 @@ private Q_SLOTS:
     void runsRtfCannotTellApartWriteStably();
     void plainTextAgreesWithCore();
     void clipboardCarriesRtf();
+    void onlyEditedNotesAreWrittenAnew_data();
+    void onlyEditedNotesAreWrittenAnew();
     void longNotesLoadUnderAWaitCursor();
 };
 
@@ -318,6 +325,25 @@ void TestRtf::roundTrip()
     QCOMPARE(DocumentToRtf(back), rtf);
 }
 
+// Notes in other code pages read as the core reads them, and written anew
+// they keep every character as Windows-1252 RTF with \u escapes.
+void TestRtf::codePages()
+{
+    QFETCH(QString, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    RtfToDocument(rtf, &doc);
+    QCOMPARE(doc.toPlainText(), text);
+    const QString written = DocumentToRtf(doc);
+    QVERIFY(written.startsWith(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252")));
+    for (QChar ch : written)
+        QVERIFY2(ch.unicode() < 0x80, qPrintable(written));
+    QTextDocument back;
+    RtfToDocument(written, &back);
+    QCOMPARE(back.toPlainText(), text);
+    QCOMPARE(RtfToPlainText(written), text);
+}
+
 void TestRtf::reader_data()
 {
     QTest::addColumn<QString>("rtf");
@@ -407,6 +433,11 @@ void TestRtf::reader_data()
         << QStringLiteral("{\\rtf1\\deff0{\\fonttbl{\\f0{\\upr{\\f0 ?;}{\\*\\ud{\\f0 \\u26360?;}}}}{\\f1 "
                           "Arial;}}{\\*\\defchp \\f1\\fs18}\\plain x\\par}")
         << QStringLiteral("P(align=l | mark font=Arial size=9) [x|font=Arial size=9]");
+    QTest::newRow("font names in the font's code page")
+        << QStringLiteral("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 \\'d2\\'e0\\'e9\\'ec\\'f1;}"
+                          "{\\f1\\fcharset128 \\'82l\\'82r \\'96\\'be\\'92\\'a9;}}\\f0 x{\\f1 y}\\par}")
+        << QString::fromUtf8("P(align=l | mark font=Таймс size=12) [x|font=Таймс size=12] "
+                             "[y|font=ＭＳ 明朝 size=12]");
     QTest::newRow("not rtf") << QStringLiteral("plain {notes}\nline two")
                              << QStringLiteral("P(align=l | mark font=DejaVu Sans size=9) [plain {notes}|font=DejaVu "
                                                "Sans size=9]\nP(align=l | mark font=DejaVu Sans size=9) [line "
@@ -672,6 +703,63 @@ void TestRtf::clipboardCarriesRtf()
     QTextCursor th = third.textCursor();
     th.setPosition(1);
     QVERIFY(th.charFormat().fontWeight() <= QFont::Medium);
+}
+
+void TestRtf::onlyEditedNotesAreWrittenAnew_data()
+{
+    QTest::addColumn<BoxStep>("step");
+    QTest::addColumn<bool>("edited");
+    auto row = [](const char* name, bool edited, BoxStep step) { QTest::newRow(name) << step << edited; };
+    row("nothing", false, [](RichTextBox&) {});
+    row("the cursor moved and text selected", false, [](RichTextBox& box) {
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClick(&box, Qt::Key_Home, Qt::ShiftModifier);
+    });
+    row("a character typed", true, [](RichTextBox& box) { QTest::keyClick(&box, Qt::Key_X); });
+    row("a character typed and undone", false, [](RichTextBox& box) {
+        QTest::keyClick(&box, Qt::Key_X);
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    });
+    row("a character typed and deleted", true, [](RichTextBox& box) {
+        QTest::keyClick(&box, Qt::Key_X);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    });
+    row("bold applied", true, [](RichTextBox& box) {
+        QTest::keyClick(&box, Qt::Key_End, Qt::ShiftModifier);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        box.mergeCurrentCharFormat(bold);
+    });
+    row("replaced by plain text", true, [](RichTextBox& box) { box.setPlainText(QStringLiteral("other")); });
+    row("cleared", true, [](RichTextBox& box) { box.clear(); });
+    row("replaced by HTML", true, [](RichTextBox& box) { box.setHtml(QStringLiteral("<b>other</b>")); });
+}
+
+// Notes are written anew only when edited: unedited they come back as they
+// were given, with what the reader left out (here a picture and a link).
+void TestRtf::onlyEditedNotesAreWrittenAnew()
+{
+    QFETCH(BoxStep, step);
+    QFETCH(bool, edited);
+    const QString notes = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8{\\pict\\pngblip "
+        "89504e47}{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}}\\par}");
+    RichTextBox box;
+    box.show();
+    box.setTextRTF(notes);
+    box.setFocus();
+    step(box);
+    QCOMPARE(box.IsEdited(), edited);
+    if (edited)
+        QCOMPARE(box.TextRTF(), DocumentToRtf(*box.document()));
+    else
+        QCOMPARE(box.TextRTF(), notes);
+
+    // Loading other notes starts afresh.
+    const QString other = QStringLiteral("{\\rtf1 {\\pict 00}other\\par}");
+    box.setTextRTF(other);
+    QVERIFY(!box.IsEdited());
+    QCOMPARE(box.TextRTF(), other);
 }
 
 QTEST_MAIN(TestRtf)

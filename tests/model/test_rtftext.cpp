@@ -1,3 +1,4 @@
+#include "RtfCodePageCases.h"
 #include "TestSupport.h"
 
 #include "model/RtfText.h"
@@ -21,6 +22,8 @@ class TestRtfText : public QObject
 private Q_SLOTS:
     void plainText_data();
     void plainText();
+    void plainTextInCodePages_data() { AddRtfCodePageRows(); }
+    void plainTextInCodePages();
     void tokens();
     void malformedInputEnds_data();
     void malformedInputEnds();
@@ -85,6 +88,13 @@ void TestRtfText::plainText_data()
 }
 
 void TestRtfText::plainText()
+{
+    QFETCH(QString, rtf);
+    QFETCH(QString, text);
+    QCOMPARE(RtfToPlainText(rtf), text);
+}
+
+void TestRtfText::plainTextInCodePages()
 {
     QFETCH(QString, rtf);
     QFETCH(QString, text);

@@ -267,6 +267,30 @@ private Q_SLOTS:
         QVERIFY2(!out.contains(QStringLiteral("\t\n")), qPrintable(out));
     }
 
+    // Notes in another code page print in their own letters.
+    void notesInOtherCodePages()
+    {
+        MessageQueue messages;
+        ResetDocument();
+        auto item = std::make_unique<clsItem>();
+        item->Init(QString(kProjectAllFolders));
+        item->ItemKey = QStringLiteral("3333333333333333333333333");
+        item->subject = QStringLiteral("Russian");
+        item->RichString
+            = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}"
+                             "\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}");
+        App().Items->Add(std::move(item));
+        const QString path = tempFile(QStringLiteral("russian.nbx"));
+        QVERIFY(SaveDocument(path));
+        const Run r = run({ QStringLiteral("notes"), path });
+        QCOMPARE(r.code, 0);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(
+            out.contains(QString::fromUtf8("3333333333333333333333333\tRussian\n\t\xd0\x9f\xd1\x80\xd0\xb8"
+                                           "\xd0\xb2\xd0\xb5\xd1\x82\n")),
+            qPrintable(out));
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
