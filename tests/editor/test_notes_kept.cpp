@@ -143,6 +143,7 @@ private Q_SLOTS:
     void uneditedNotesStayByteForByte();
     void editedNotesReadBackRight_data() { addNotesRows(); }
     void editedNotesReadBackRight();
+    void showForLooking();
 
 private:
     // A document file holding one item with these notes, loaded into a main
@@ -258,6 +259,26 @@ void TestNotesKept::editedNotesReadBackRight()
     QTextDocument doc;
     RtfToDocument(saved->RichString, &doc);
     QCOMPARE(doc.toPlainText(), text + typed);
+}
+
+// With ND_NOTES_LOOK set, the same path on a real display: the editor shows
+// the Windows-1251 notes for ND_LOOK_SECONDS before it closes.
+void TestNotesKept::showForLooking()
+{
+    if (qEnvironmentVariableIsEmpty("ND_NOTES_LOOK"))
+        QSKIP("set ND_NOTES_LOOK to look at the notes on a display");
+    const QString notes = QString::fromLatin1(kRussian);
+    startWith(notes);
+    m_main->move(0, 0);
+    frmEdit* form = openFromList();
+    QVERIFY(form);
+    form->move(120, 80);
+    QTest::qWait(qEnvironmentVariableIntValue("ND_LOOK_SECONDS") * 1000);
+    QCOMPARE(form->RichTextBox1->toPlainText(), QStringLiteral("Привет, мир"));
+    closeAndExit(form);
+    std::unique_ptr<clsItem> saved = itemIn(readFile(m_path));
+    QVERIFY(saved);
+    QCOMPARE(saved->RichString, notes);
 }
 
 QTEST_MAIN(TestNotesKept)
