@@ -122,7 +122,9 @@ namespace {
 // Null for Windows-1252 and for code pages the system cannot decode.
 const CodePageTable* tableFor(int codePage)
 {
-    if (codePage == 1252)
+    // Windows code pages have 16-bit numbers: other numbers are not looked
+    // up, so the cache stays small whatever the input names.
+    if (codePage == 1252 || codePage <= 0 || codePage > 65535)
         return nullptr;
     static QMutex mutex;
     static std::map<int, std::unique_ptr<CodePageTable>> tables;
