@@ -10,8 +10,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev qt6-serialport-dev
   qt6-multimedia-dev qt6-webengine-dev libqt6opengl6-dev
   libchm-dev fp-utils-3.2.2 libical-dev libgmime-3.0-dev libhunspell-dev hunspell-en-us
-  # running GUI tests and looking at the program without a display
-  xvfb xauth
+  # running GUI tests and looking at the program without a display; a window
+  # manager frames the windows of the screen-fit test
+  xvfb xauth openbox x11-utils
   # the installed layout, its metadata and the Debian package
   librsvg2-bin desktop-file-utils appstream man-db file dpkg-dev
   # reading printed PDF pages back in the printing tests

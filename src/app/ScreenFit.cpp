@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +44,13 @@ void FitToScreen(QWidget* window)
 }
 
 namespace {
+const char* const kFittedFrame = "nd_fittedFrame";
+
+QSize frameOf(const QWidget* w)
+{
+    return (w->frameGeometry().size() - w->size()).expandedTo(QSize(0, 0));
+}
+
 class ScreenFitFilter : public QObject
 {
 public:
@@ -52,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Resize)
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !w->isWindow() || !w->isVisible() || m_busy)
@@ -65,13 +73,35 @@ protected:
         // relative to the slot, not the screen.
         if (w->windowFlags() & Qt::BypassWindowManagerHint)
             return false;
-        m_busy = true;
-        FitToScreen(w);
-        m_busy = false;
+        // The window manager frames a window some time after it is shown;
+        // the window moves then, and is fitted again with its frame. Other
+        // moves are the user's, who may put a window partly off the screen.
+        if (type == QEvent::Move && !frameChanged(w))
+            return false;
+        fit(w);
+        // A window that the window manager frames where it stands gets no
+        // move: its frame is looked for a few times in the first seconds.
+        if (type == QEvent::Show) {
+            for (int ms : { 100, 300, 700, 1500, 3000 }) {
+                QTimer::singleShot(ms, w, [this, w] {
+                    if (w->isVisible() && frameChanged(w))
+                        fit(w);
+                });
+            }
+        }
         return false;
     }
 
 private:
+    static bool frameChanged(const QWidget* w) { return w->property(kFittedFrame).toSize() != frameOf(w); }
+    void fit(QWidget* w)
+    {
+        m_busy = true;
+        FitToScreen(w);
+        w->setProperty(kFittedFrame, frameOf(w));
+        m_busy = false;
+    }
+
     bool m_busy = false;
 };
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/ScreenFit.h"
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
 #include "app/core/modMessages.h"
@@ -15,7 +16,11 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QTableView>
+#include <QToolBar>
+
+#include <algorithm>
 
 QPrinter* frmMain::Printer()
 {
@@ -41,6 +46,15 @@ void frmMain::PrintView()
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QStringLiteral("Print"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &frmMain::PrintPages);
+    // Large enough to show a page and the whole toolbar, its Print button
+    // included, on the screen it opens on.
+    const QRect area = AvailableArea(this);
+    if (area.isValid()) {
+        int toolbar = 0;
+        if (const QToolBar* bar = preview.findChild<QToolBar*>())
+            toolbar = bar->sizeHint().width() + 2 * preview.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        preview.resize(QSize(std::max(toolbar, area.width() * 3 / 4), area.height() * 9 / 10).boundedTo(area.size()));
+    }
     preview.exec();
 }
 
