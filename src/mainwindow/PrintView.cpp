@@ -73,6 +73,7 @@ PrintTable MakePrintTable(const ItemListModel& model, const QString& folderName)
             { QStringLiteral("Home"), phone }, { QStringLiteral("Work"), phone },
             { QStringLiteral("Cellular"), phone }, { QStringLiteral("Fax"), phone },
             { QStringLiteral("Pager"), QStringLiteral("555-555-5555 x55555") }, { QStringLiteral("Folder"), veryLong } };
+        table.columns.first().readableSample = QStringLiteral("Someone Someone");
         break;
     }
     for (int r = 0; r < model.rowCount(); ++r) {
@@ -126,6 +127,35 @@ int PrintTablePages(QPainter& painter, QPrinter& printer, const PrintTable& tabl
             w = std::min(w, tp.textWidth(col.capSample) * col.capFactor);
         widths[k] = w;
     }
+    // On narrow paper the columns give up width down to their headers (the
+    // Name column down to a readable name) so that the Subject keeps a
+    // readable width too and no heading runs into the next.
+    setListFont(tp, listFont, false, Qt::black);
+    double subjectNeed = 0;
+    for (const PrintRow& row : table.rows)
+        subjectNeed = std::max(subjectNeed, tp.textWidth(row.subject));
+    subjectNeed = std::min(subjectNeed, tp.textWidth(QStringLiteral("Someone Someone")));
+    const double room = pw - 300 - 3 * h - 225 - subjectNeed - 150.0 * n;
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    if (total > room && n > 0) {
+        QList<double> floors(n, 0);
+        double slack = 0;
+        for (int k = 0; k < n; ++k) {
+            setListFont(tp, listFont, true, Qt::black);
+            floors[k] = tp.textWidth(table.columns[k].header);
+            setListFont(tp, listFont, false, Qt::black);
+            if (!table.columns[k].readableSample.isEmpty())
+                floors[k] = std::max(floors[k], tp.textWidth(table.columns[k].readableSample));
+            floors[k] = std::min(floors[k], widths[k]);
+            slack += widths[k] - floors[k];
+        }
+        const double cut = std::min(total - room, slack);
+        for (int k = 0; k < n && slack > 0; ++k)
+            widths[k] -= (widths[k] - floors[k]) * cut / slack;
+    }
+
     // Starts, right to left from the Folder column.
     QList<double> starts(n, 0);
     double right = pw - 300;
@@ -154,7 +184,7 @@ int PrintTablePages(QPainter& painter, QPrinter& printer, const PrintTable& tabl
             tp.outline(300, b - h, pw - 605, h, Qt::black);
             setListFont(tp, listFont, true, Qt::black);
             for (int k = 0; k < n; ++k)
-                tp.text(starts[k], b - h + 25, table.columns[k].header);
+                tp.text(starts[k], b - h + 25, fitPrintText(tp, table.columns[k].header, widths[k] + 75));
             tp.text(subjectHeader, b - h + 25, QStringLiteral("Subject"));
             tp.line(300, b, pw - 300, b, kCyan);
             columnRules(b - h, b);

@@ -27,12 +27,14 @@ struct PrintRow
 };
 
 // A right-hand column: header and the sample text whose width caps it
-// (times a factor); no sample, no cap.
+// (times a factor); no sample, no cap. On paper too narrow for every column
+// a column shrinks down to its header, or to its readable sample if wider.
 struct PrintColumn
 {
     QString header;
     QString capSample;
     int capFactor = 1;
+    QString readableSample {};
 };
 
 // The ruled table of a list view: the ordinary item table, Webs or Contacts.

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,6 +81,33 @@ int pdfPages(const QString& pdf)
             return line.mid(6).trimmed().toInt();
     }
     return -1;
+}
+
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+
+// The words of the PDF's first page with their boxes, in points.
+QList<Word> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+            pdf, QStringLiteral("-") });
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({ m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())) });
+    }
+    return words;
 }
 
 // The page as pixels, at 72 dots an inch: one pixel is 20 twips.
@@ -238,6 +266,46 @@ private Q_SLOTS:
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
         for (const QString& s : absent)
             QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" printed")));
+    }
+
+    // Portrait paper is narrower than all the contact columns: they shrink,
+    // the names stay readable and no heading runs into the next.
+    void contactsOnPortraitPaper()
+    {
+        clsItem* added = addItem(QStringLiteral("Riverside Veterinary Clinic"), QString(kKindContact));
+        std::unique_ptr<clsItem> item = App().Items->Remove(App().Items->FindByKey(added->ItemKey));
+        item->ContactName = QStringLiteral("Annabelle Example-Smith");
+        for (QString* phone : { &item->ContactPhoneHome, &item->ContactPhoneWork, &item->ContactPhoneCell,
+                 &item->ContactPhoneFax, &item->ContactPhonePager })
+            *phone = QStringLiteral("555-555-5555 x5555");
+        item->Project = QStringLiteral("Very long folder name");
+        App().Items->Add(std::move(item));
+        QTest::mouseClick(m_main->lblView[ViewContacts - 1], Qt::LeftButton);
+        QVERIFY(printThroughPreview());
+        const QList<Word> words = pdfWords(m_pdf);
+        QVERIFY(!words.isEmpty());
+        double headerY = -1;
+        for (const Word& w : words) {
+            if (w.text == QLatin1String("Subject"))
+                headerY = w.box.top();
+        }
+        QVERIFY(headerY >= 0);
+        QList<Word> headings;
+        for (const Word& w : words) {
+            if (qAbs(w.box.top() - headerY) < 2)
+                headings << w;
+        }
+        std::sort(headings.begin(), headings.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+        QStringList order;
+        for (const Word& w : headings)
+            order << w.text;
+        QCOMPARE(order, strings({ "Subject", "Name", "Home", "Work", "Cellular", "Fax", "Pager", "Folder" }));
+        for (int i = 1; i < headings.size(); ++i)
+            QVERIFY2(headings[i - 1].box.right() < headings[i].box.left(),
+                qPrintable(headings[i - 1].text + QStringLiteral(" runs into ") + headings[i].text));
+        const QString text = pdfText(m_pdf);
+        QVERIFY2(text.contains(QLatin1String("Annabelle Exam")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Riverside Vet")), qPrintable(text));
     }
 
     // The calendar prints the month shown, with its items, whatever the list.
