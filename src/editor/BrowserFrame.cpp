@@ -5,6 +5,7 @@
 
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -38,14 +39,18 @@ QWebEngineView* BrowserFrame::View()
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             m_loading = true;
+            m_secure = false;
+            m_certificateRefused = false;
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             m_loading = false;
+            m_secure = info.url().scheme() == QLatin1String("https") && !m_certificateRefused;
             Q_EMIT navigateComplete(LocationURL());
             Q_EMIT downloadComplete();
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             m_loading = false;
+            m_secure = false;
             Q_EMIT statusTextChanged(info.errorString());
             // An error page stands where the address was reached.
             if (info.isErrorPage())
@@ -57,6 +62,11 @@ QWebEngineView* BrowserFrame::View()
             Q_EMIT downloadComplete();
             break;
         }
+    });
+    // A refused certificate leaves an error page at an https address.
+    connect(page, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError&) {
+        m_certificateRefused = true;
+        m_secure = false;
     });
     connect(page, &QWebEnginePage::newWindowRequested, this,
         [this](QWebEngineNewWindowRequest& request) { Q_EMIT newWindowRequested(request); });

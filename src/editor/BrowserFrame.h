@@ -36,6 +36,8 @@ public:
     void setOffline(bool offline) { m_offline = offline; }
     bool Offline() const { return m_offline; }
     bool Loading() const { return m_loading; }
+    // The page shown came over https with a certificate that was accepted.
+    bool SecurePage() const { return m_secure; }
 
     // Save-as and print are possible once a page has finished loading.
     bool CommandEnabled() const;
@@ -66,4 +68,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_offline = false;
     bool m_loading = false;
+    bool m_secure = false;
+    bool m_certificateRefused = false;
 };

@@ -3,7 +3,9 @@
 #include "app/core/AppState.h"
 #include "app/core/modMessages.h"
 #include "app/frmQuery.h"
+#include "editor/NotesFontDialog.h"
 #include "editor/NotesFormat.h"
+#include "editor/NotesPrinting.h"
 #include "editor/RichTextBox.h"
 #include "editor/RtfReader.h"
 #include "editor/RtfWriter.h"
@@ -12,6 +14,7 @@
 #include "platform/SpellChecker.h"
 #include "storage/Cp1252.h"
 
+#include <QAbstractUndoItem>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -19,7 +22,6 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -36,6 +39,76 @@
 
 namespace {
 const QString kNotesFilter = QStringLiteral("Rich Text (*.rtf);;Text Files (*.txt)");
+
+bool isRichFilter(const QString& filter)
+{
+    return filter.startsWith(QLatin1String("Rich Text"));
+}
+
+// The save dialog gives a name typed without an extension the chosen type's
+// extension, before it asks whether to replace a file of that name.
+class NotesSaveDialog : public QFileDialog
+{
+public:
+    explicit NotesSaveDialog(QWidget* parent)
+        : QFileDialog(parent, QStringLiteral("Save File"), QString(), kNotesFilter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setDefaultSuffix(QStringLiteral("rtf"));
+        connect(this, &QFileDialog::filterSelected, this, &NotesSaveDialog::followFilter);
+    }
+    void accept() override
+    {
+        followFilter(selectedNameFilter());
+        QFileDialog::accept();
+    }
+
+private:
+    void followFilter(const QString& filter)
+    {
+        setDefaultSuffix(isRichFilter(filter) ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    }
+};
+
+// The formats of the notes' paragraph marks, which the text engine's own undo
+// does not take back after a whole text was replaced. One of these starts
+// the step and puts the marks back when it is undone (undone last); one ends
+// it and puts the new marks back when it is redone (redone last).
+class ParagraphMarks : public QAbstractUndoItem
+{
+public:
+    enum When { OnUndo, OnRedo };
+    ParagraphMarks(QTextDocument* doc, When when)
+        : m_doc(doc)
+        , m_when(when)
+    {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            m_formats << b.charFormat();
+    }
+    void undo() override
+    {
+        if (m_when == OnUndo)
+            apply();
+    }
+    void redo() override
+    {
+        if (m_when == OnRedo)
+            apply();
+    }
+
+private:
+    void apply()
+    {
+        int i = 0;
+        for (QTextBlock b = m_doc->begin(); b.isValid() && i < m_formats.size(); b = b.next(), ++i) {
+            if (b.charFormat() != m_formats[i])
+                QTextCursor(b).setBlockCharFormat(m_formats[i]);
+        }
+    }
+    QTextDocument* m_doc;
+    When m_when;
+    QList<QTextCharFormat> m_formats;
+};
 
 // One printer for every editor, so Page Setup holds for the next Print.
 QPrinter& notesPrinter()
@@ -98,7 +171,11 @@ NotesCommands::~NotesCommands() = default;
 template <typename F>
 void NotesCommands::format(F step)
 {
+    // A command that changes characters and paragraphs is one undo step.
+    QTextCursor edit(m_box->document());
+    edit.beginEditBlock();
     step(m_box);
+    edit.endEditBlock();
     m_box->setFocus();
     m_form->UpdateFormatState();
 }
@@ -209,25 +286,34 @@ void NotesCommands::FontDialog()
         initial.setFamily(*family);
     if (const auto size = NotesFormat::size(c); size && *size > 0)
         initial.setPointSizeF(*size);
-    initial.setBold(NotesFormat::bold(c).value_or(false));
+    initial.setWeight(NotesFormat::bold(c).value_or(false) ? QFont::Bold : QFont::Normal);
     initial.setItalic(NotesFormat::italic(c).value_or(false));
     initial.setUnderline(NotesFormat::underline(c).value_or(false));
     initial.setStrikeOut(NotesFormat::strikeThrough(c).value_or(false));
+    NotesFontDialog dialog(m_form);
+    dialog.setInitial(initial, NotesFormat::colour(c).value_or(QColor(Qt::black)));
     bool ok = false;
-    QFont chosen;
     {
         IdleGuard idle;
-        chosen = QFontDialog::getFont(&ok, initial, m_form, QStringLiteral("Font"));
+        ok = dialog.exec() == QDialog::Accepted;
     }
     if (ok) {
+        const QFont chosen = dialog.selectedFont();
         QTextCharFormat f;
-        f.setFontFamilies({ chosen.family() });
-        f.setFontPointSize(chosen.pointSizeF());
+        const QString family = NotesFormat::FamilyName(chosen.family());
+        if (!family.isEmpty())
+            f.setFontFamilies({ family });
+        if (chosen.pointSizeF() > 0)
+            f.setFontPointSize(chosen.pointSizeF());
         f.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
         f.setFontItalic(chosen.italic());
         f.setFontUnderline(chosen.underline());
         f.setFontStrikeOut(chosen.strikeOut());
+        f.setForeground(dialog.colour());
+        QTextCursor edit(m_box->document());
+        edit.beginEditBlock();
         m_box->mergeCurrentCharFormat(f);
+        edit.endEditBlock();
     }
     m_box->setFocus();
     m_form->UpdateFormatState();
@@ -337,7 +423,8 @@ void NotesCommands::OpenFile()
         return;
     }
     const QByteArray bytes = file.readAll();
-    if (filter.startsWith(QLatin1String("Rich Text"))) {
+    QTextDocument read;
+    if (isRichFilter(filter)) {
         // RTF is 7-bit text; bytes beyond are kept as the document keeps
         // them, and the reader decodes them by the file's code page.
         const QString rtf = Cp1252ToString(bytes.constData(), bytes.size());
@@ -347,14 +434,25 @@ void NotesCommands::OpenFile()
                 QStringLiteral("Error"));
             return;
         }
-        m_box->setTextRTF(rtf);
+        RtfToDocument(rtf, &read);
     } else {
         // Plain text arrives without the formatting the notes had.
-        m_box->clear();
-        m_box->setCurrentCharFormat(QTextCharFormat());
-        m_box->insertPlainText(DecodeTextFile(bytes));
-        m_box->moveCursor(QTextCursor::Start);
+        read.setPlainText(DecodeTextFile(bytes));
     }
+    // The file replaces the notes as one step that Undo takes back.
+    QTextDocument* doc = m_box->document();
+    QTextCursor all(doc);
+    all.beginEditBlock();
+    doc->appendUndoItem(new ParagraphMarks(doc, ParagraphMarks::OnUndo));
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.setBlockFormat(QTextBlockFormat());
+    all.setBlockCharFormat(QTextCharFormat());
+    all.setCharFormat(QTextCharFormat());
+    all.insertFragment(QTextDocumentFragment(&read));
+    doc->appendUndoItem(new ParagraphMarks(doc, ParagraphMarks::OnRedo));
+    all.endEditBlock();
+    m_box->moveCursor(QTextCursor::Start);
     m_box->setFocus();
 }
 
@@ -362,15 +460,13 @@ void NotesCommands::SaveFile()
 {
     if (QApplication::focusWidget() != m_box)
         return;
-    QFileDialog dialog(m_form, QStringLiteral("Save File"), QString(), kNotesFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    NotesSaveDialog dialog(m_form);
     {
         IdleGuard idle;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
     }
-    const bool rich = dialog.selectedNameFilter().startsWith(QLatin1String("Rich Text"));
+    const bool rich = isRichFilter(dialog.selectedNameFilter());
     QSaveFile file(dialog.selectedFiles().first());
     const QByteArray bytes = rich ? StringToCp1252(m_box->TextRTF()) : m_box->toPlainText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -379,6 +475,11 @@ void NotesCommands::SaveFile()
         return;
     }
     m_box->setFocus();
+}
+
+QPrinter& NotesCommands::Printer()
+{
+    return notesPrinter();
 }
 
 void NotesCommands::PrintNotes()
@@ -390,17 +491,14 @@ void NotesCommands::PrintNotes()
     const QTextCursor selection = m_box->textCursor();
     QPrintDialog dialog(&printer, m_form);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // A machine without a printer can still print the notes to a PDF file.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection.hasSelection());
     dialog.setPrintRange(selection.hasSelection() ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
     {
         IdleGuard idle;
         if (dialog.exec() != QDialog::Accepted)
             return;
-    }
-    if (!printer.isValid()) {
-        ShowMessage(QStringLiteral("Error - the printer cannot be used."), vbOKOnly, QStringLiteral("Printing error"));
-        return;
     }
     // An eighth of the page's width on every side.
     const double margin = printer.pageLayout().fullRectPoints().width() / 8.0;
@@ -412,10 +510,9 @@ void NotesCommands::PrintNotes()
         into.insertFragment(selection.selection());
     else
         into.insertFragment(QTextDocumentFragment(m_box->document()));
-    doc.print(&printer);
-    if (printer.printerState() == QPrinter::Error)
-        ShowMessage(QStringLiteral("Error - the notes could not be printed."), vbOKOnly,
-            QStringLiteral("Printing error"));
+    const QString error = PrintNotesDocument(doc, printer);
+    if (!error.isEmpty())
+        ShowMessage(QStringLiteral("Error - ") + error, vbOKOnly, QStringLiteral("Printing error"));
 }
 
 void NotesCommands::PageSetup()

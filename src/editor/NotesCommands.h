@@ -34,6 +34,9 @@ public:
     void SaveFile();
     void PrintNotes();
     void PageSetup();
+    // The printer every editor prints the notes on, so that Page Setup holds
+    // for the next Print.
+    static QPrinter& Printer();
     void AddStyle();
     void ShowStyles();
     void ApplyStyle(const clsStyle& style);

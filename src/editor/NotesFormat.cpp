@@ -2,6 +2,8 @@
 
 #include "editor/RtfReader.h"
 
+#include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -372,8 +374,26 @@ void toggleHangingIndent(QTextEdit* box)
     setHangingIndent(box, (!hanging || *hanging == 0) ? kMarginStep : 0);
 }
 
-void setFamily(QTextEdit* box, const QString& familyName)
+QString FamilyName(const QString& listed)
 {
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return QString(listed).remove(foundry).trimmed();
+}
+
+QStringList ScreenFamilies()
+{
+    QStringList families;
+    for (const QString& listed : QFontDatabase::families())
+        families << FamilyName(listed);
+    families.removeDuplicates();
+    families.removeAll(QString());
+    families.sort(Qt::CaseInsensitive);
+    return families;
+}
+
+void setFamily(QTextEdit* box, const QString& listed)
+{
+    const QString familyName = FamilyName(listed);
     if (familyName.isEmpty())
         return;
     QTextCharFormat f;

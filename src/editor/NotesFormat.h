@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -51,6 +52,11 @@ void setAlignment(QTextEdit* box, int alignment);
 void moreMargin(QTextEdit* box);
 void lessMargin(QTextEdit* box);
 void toggleHangingIndent(QTextEdit* box);
+
+// A family as notes store it: the font list's " [foundry]" left off.
+QString FamilyName(const QString& listed);
+// The installed families, sorted, each once and without its foundry.
+QStringList ScreenFamilies();
 
 void setFamily(QTextEdit* box, const QString& family);
 void setSize(QTextEdit* box, double points);

@@ -2,7 +2,6 @@
 
 #include "app/core/modAddress.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -22,12 +21,7 @@ bool isWebScheme(const QString& scheme)
 QString TypedAddress(const QString& text)
 {
     QString address = text;
-    NormalizeAddress(address);
-    // "host:port", optionally followed by a path, query or fragment.
-    static const QRegularExpression hostAndPort(QStringLiteral("^[A-Za-z0-9.-]+:[0-9]+(?:[/?#].*)?$"));
-    if (hostAndPort.match(address).hasMatch())
-        address.prepend(QLatin1String("http://"));
-    return address;
+    return NormalizeAddress(address);
 }
 
 StoredAddressUse UseOfStoredAddress(const QString& normalizedAddress)
@@ -45,21 +39,53 @@ bool AdoptsAsHomePage(const QString& address)
     return isWebScheme(schemeOf(address)) && address != QLatin1String("http:///");
 }
 
-QString HomeSiteHost(const QString& homePage)
+namespace {
+int defaultPort(const QString& scheme)
+{
+    if (scheme == QLatin1String("http"))
+        return 80;
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("ftp"))
+        return 21;
+    return -1;
+}
+
+QUrl homeUrl(const QString& homePage)
 {
     if (homePage.trimmed().isEmpty())
-        return QString();
-    const QUrl url(TypedAddress(homePage.trimmed()), QUrl::TolerantMode);
-    return url.host().toLower();
+        return QUrl();
+    return QUrl(TypedAddress(homePage.trimmed()), QUrl::TolerantMode);
+}
+} // namespace
+
+QString HomeSiteHost(const QString& homePage)
+{
+    const QUrl url = homeUrl(homePage);
+    const QString host = url.host().toLower();
+    const QString scheme = url.scheme().toLower();
+    if (host.isEmpty() || url.port(defaultPort(scheme)) == defaultPort(scheme))
+        return host;
+    return host + QLatin1Char(':') + QString::number(url.port());
 }
 
 bool IsHomeSite(const QString& pageAddress, const QString& homePage)
 {
-    const QString home = HomeSiteHost(homePage);
-    if (home.isEmpty())
-        return false;
+    const QUrl home = homeUrl(homePage);
     const QUrl page(pageAddress, QUrl::TolerantMode);
-    return isWebScheme(page.scheme().toLower()) && page.host().toLower() == home;
+    const QString homeScheme = home.scheme().toLower();
+    const QString pageScheme = page.scheme().toLower();
+    if (home.host().isEmpty() || !isWebScheme(homeScheme) || !isWebScheme(pageScheme)
+        || page.host().compare(home.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int homePort = home.port(defaultPort(homeScheme));
+    const int pagePort = page.port(defaultPort(pageScheme));
+    if (homeScheme == pageScheme)
+        return homePort == pagePort;
+    // A site that moved from http to https on the usual ports is still the
+    // home site; the other way the password would travel unencrypted.
+    return homeScheme == QLatin1String("http") && pageScheme == QLatin1String("https")
+        && homePort == defaultPort(homeScheme) && pagePort == defaultPort(pageScheme);
 }
 
 QUrl MailtoUrl(const QString& address, const QString& subject)

@@ -5,8 +5,7 @@
 
 // Rules for the addresses the item editor's browser opens and remembers.
 
-// NormalizeAddress, and "http://" before an address that starts with a host
-// and a port ("localhost:8080/x"), which would otherwise read as a scheme.
+// NormalizeAddress of a copy of text.
 QString TypedAddress(const QString& text);
 
 // What may be done with an address that comes from an item (home page,
@@ -19,11 +18,14 @@ StoredAddressUse UseOfStoredAddress(const QString& normalizedAddress);
 // has none: web addresses only, never the empty "http:///".
 bool AdoptsAsHomePage(const QString& address);
 
-// Whether the page at pageAddress belongs to the site of the item's home page
-// (same host, letter case ignored). An empty home page matches nothing.
+// Whether the page at pageAddress belongs to the site of the item's home page:
+// the same scheme, host (letter case ignored) and port, a scheme's usual port
+// counting as written. An http home page also matches its host's https pages
+// on the usual ports, never the other way. An empty home page matches nothing.
 bool IsHomeSite(const QString& pageAddress, const QString& homePage);
 
-// The host named by a home page as typed, for messages; empty when none.
+// The host named by a home page as typed, with its port when that is not the
+// usual one, for messages; empty when none.
 QString HomeSiteHost(const QString& homePage);
 
 // "mailto:" + address + "?subject=" + subject, both percent-encoded so that

@@ -12,6 +12,7 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorIcons.h"
 #include "editor/NotesCommands.h"
+#include "editor/NotesFormat.h"
 #include "editor/RichTextBox.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextCursor>
@@ -94,9 +93,7 @@ frmEdit::frmEdit(QWidget* parent)
     move(over.center() - QPoint(width() / 2, height() / 2) + QPoint(step, step));
 
     cmbFont->clear();
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    cmbFont->addItems(families);
+    cmbFont->addItems(NotesFormat::ScreenFamilies());
     cmbFont->setCurrentIndex(std::max(0, cmbFont->findText(QFontInfo(QApplication::font()).family())));
     cmbSize->clear();
     cmbSize->addItems({ QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("9") });
@@ -117,11 +114,6 @@ frmEdit::frmEdit(QWidget* parent)
     });
     tmrMenus->start();
     setTabOrders();
-
-    // Esc closes the window as its close box does.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setObjectName(QStringLiteral("escapeCloses"));
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 frmEdit::~frmEdit()
@@ -170,7 +162,12 @@ void frmEdit::connectControls()
     connect(TimeEnd, &QTimeEdit::timeChanged, this, &frmEdit::onTimeEndChanged);
     connect(imcPriorities, &QComboBox::activated, this, &frmEdit::onPriorityClicked);
     connect(imcFolders, &QComboBox::activated, this, &frmEdit::MarkSelectedFolder);
-    connect(tvFolders, &QTreeWidget::itemClicked, this, &frmEdit::LoadItemLists);
+    // The lists follow the folder that is current, chosen by click or key;
+    // the tree being filled anew is no choice.
+    connect(tvFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        if (now && !m_fillingTree)
+            LoadItemLists();
+    });
     connect(RichTextBox1, &RichTextBox::focusGained, this, [this] { onNotesFocus(true); });
     connect(RichTextBox1, &RichTextBox::focusLost, this, [this] { onNotesFocus(false); });
     connect(RichTextBox1, &QTextEdit::cursorPositionChanged, this, &frmEdit::UpdateFormatState);
@@ -497,6 +494,19 @@ void frmEdit::closeEvent(QCloseEvent* event)
     }
     Unload();
     event->accept();
+}
+
+void frmEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the window as its close box does, once no control wanted
+    // it: a drop-down, a completer, a menu or the web page's own pop-up
+    // closes first and keeps the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void frmEdit::resizeEvent(QResizeEvent* event)

@@ -193,6 +193,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -244,5 +245,6 @@ private:
     bool m_fresh = false; // a new item, never in the collection
     std::unique_ptr<clsItem> m_asOpened; // for Undo after a Delete here
     bool m_unloaded = false;
+    bool m_fillingTree = false;
     QWidget* m_area = nullptr;
 };

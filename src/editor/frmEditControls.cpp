@@ -25,6 +25,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -510,6 +511,7 @@ void frmEdit::DoLayout()
 
 void frmEdit::LoadFolderTree()
 {
+    const QScopedValueRollback filling(m_fillingTree, true);
     tvFolders->clear();
     const std::vector<EditorFolder> nodes = EditorFolders();
     std::vector<QTreeWidgetItem*> items;

@@ -75,6 +75,9 @@ const ButtonSpec kButtons[] = {
     { "Help", ButtonSpec::Push, 21, "Help", true },
 };
 
+// Marks the font box's entry for a font the notes use but the system lacks.
+constexpr int kMissingFontRole = Qt::UserRole + 1;
+
 // The eight kinds of the New menus and their DoNewItem codes.
 const struct
 {
@@ -451,7 +454,18 @@ void frmEdit::UpdateFormatState()
     if (const std::optional<double> size = NotesFormat::size(cursor))
         cmbSize->setCurrentIndex(cmbSize->findText(QString::number(qRound(*size))));
     if (const std::optional<QString> family = NotesFormat::family(cursor)) {
-        const int index = cmbFont->findText(*family);
+        // A font that is not installed is still the text's: the box names
+        // it, at its top, instead of the font that stands in for it.
+        const QString name = NotesFormat::FamilyName(*family);
+        if (cmbFont->count() > 0 && cmbFont->itemData(0, kMissingFontRole).toBool()
+            && cmbFont->itemText(0).compare(name, Qt::CaseInsensitive) != 0)
+            cmbFont->removeItem(0);
+        int index = cmbFont->findText(name, Qt::MatchFixedString);
+        if (index < 0 && !name.isEmpty()) {
+            cmbFont->insertItem(0, name);
+            cmbFont->setItemData(0, true, kMissingFontRole);
+            index = 0;
+        }
         if (index >= 0)
             cmbFont->setCurrentIndex(index);
     }

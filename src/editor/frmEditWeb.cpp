@@ -3,6 +3,7 @@
 #include "editor/frmEdit.h"
 
 #include "app/core/AppState.h"
+#include "app/core/modAddress.h"
 #include "app/core/modMessages.h"
 #include "app/frmQuery.h"
 #include "editor/BrowserFrame.h"
@@ -101,7 +102,6 @@ void frmEdit::connectWebCommands()
         if (SelectedTabKey() == QLatin1String("Web"))
             PrintWebPage();
     });
-    onButton("Print", [this] { Menu.value(QStringLiteral("mnuFilePrint"))->trigger(); });
 
     connect(WebBrowser1, &BrowserFrame::navigateComplete, this, &frmEdit::onNavigateComplete);
     connect(WebBrowser1, &BrowserFrame::titleChanged, this, &frmEdit::UpdateCaption);
@@ -176,6 +176,13 @@ void frmEdit::NavigateToAddress()
         return;
     const QString address = TypedAddress(webList->currentText());
     webList->setEditText(address);
+    // A telephone, chat or download address goes to the desktop's program.
+    if (!BrowserShowsAddress(address)) {
+        QString error;
+        if (!ShellOpen(QUrl(address, QUrl::TolerantMode), &error, &ReportShellFailure))
+            ReportShellFailure(error);
+        return;
+    }
     WebBrowser1->Navigate(address);
 }
 
@@ -193,8 +200,8 @@ bool frmEdit::OpenStoredAddress(const QString& stored, bool fromUser)
         // Opening the item must not start the mail program by itself.
         if (fromUser) {
             QString error;
-            if (!ShellOpen(QUrl(address, QUrl::TolerantMode), &error))
-                ShowMessage(error, vbCritical, QStringLiteral("Error"));
+            if (!ShellOpen(QUrl(address, QUrl::TolerantMode), &error, &ReportShellFailure))
+                ReportShellFailure(error);
         }
         return false;
     case StoredAddressUse::Refused:
@@ -236,7 +243,8 @@ void frmEdit::onNavigateComplete(const QString& address)
     webList->setEditText(address);
     if (txtWHome->text().isEmpty() && AdoptsAsHomePage(address))
         txtWHome->setText(address);
-    sbPadlock->setVisible(address.startsWith(QLatin1String("https")));
+    // Only a page that came over a valid https connection shows the padlock.
+    sbPadlock->setVisible(WebBrowser1->SecurePage());
 }
 
 void frmEdit::SetHomePage()
@@ -343,8 +351,8 @@ void frmEdit::dialField(const QString& number, const QString& emptyText)
 void frmEdit::WriteMail(const QString& address)
 {
     QString error;
-    if (!ShellOpen(MailtoUrl(address, SubjectT->text()), &error))
-        ShowMessage(error, vbCritical, QStringLiteral("Error"));
+    if (!ShellOpen(MailtoUrl(address, SubjectT->text()), &error, &ReportShellFailure))
+        ReportShellFailure(error);
 }
 
 bool frmEdit::WebPageIsTarget() const

@@ -49,9 +49,11 @@ frmStyles::frmStyles(QWidget* parent, bool canApply)
     grid->addLayout(buttons, 1, 1, 2, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && List1->item(row))
-            Text1->setText(List1->item(row)->text());
+    // A click makes the row current before it selects it: the name and the
+    // buttons follow the selection, which comes last.
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (const int at = selectedPosition())
+            Text1->setText(List1->item(at - 1)->text());
         EnableStyleButtons();
     });
     connect(Command1, &QPushButton::clicked, this, &frmStyles::onApply);
@@ -90,10 +92,11 @@ void frmStyles::EnableStyleButtons()
 int frmStyles::selectedPosition() const
 {
     const clsStyles* styles = App().Styles.get();
-    const int row = List1->currentRow();
-    if (!styles || row < 0 || row >= styles->count() || !List1->item(row) || !List1->item(row)->isSelected())
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    if (!styles || selected.isEmpty())
         return 0;
-    return row + 1;
+    const int row = List1->row(selected.first());
+    return row >= 0 && row < styles->count() ? row + 1 : 0;
 }
 
 void frmStyles::onApply()

@@ -8,6 +8,7 @@
 #include "editor/AddressChoice.h"
 #include "integration/BrowserPage.h"
 #include "integration/modWebPages.h"
+#include "platform/ShellOpen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -93,21 +95,27 @@ BrowserWindow::BrowserWindow(bool popup, const QStringList& buttonOrder, QWidget
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             m_loading = true;
+            m_certificateRefused = false;
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             m_loading = false;
-            NavigateComplete(WebBrowser1->url());
+            NavigateComplete(WebBrowser1->url(), !m_certificateRefused);
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             m_loading = false;
-            // An error page stands where the address was reached.
+            // An error page stands where the address was reached; it came
+            // over no valid connection.
             if (info.isErrorPage())
-                NavigateComplete(WebBrowser1->url());
+                NavigateComplete(WebBrowser1->url(), false);
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
             m_loading = false;
             break;
         }
+    });
+    // A refused certificate leaves an error page at an https address.
+    connect(page, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError&) {
+        m_certificateRefused = true;
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest& request) {
         OpenPopupForRequest(page, request, this);
@@ -193,6 +201,13 @@ void BrowserWindow::DoNavigate()
     NormalizeAddress(address);
     webList->setEditText(address);
     const QUrl url(address, QUrl::TolerantMode);
+    // A telephone, chat or download address goes to the desktop's program.
+    if (!BrowserShowsAddress(address)) {
+        QString error;
+        if (!ShellOpen(url, &error, &ReportShellFailure))
+            ReportShellFailure(error);
+        return;
+    }
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
         QWebEngineHttpRequest request(url);
         request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
@@ -248,13 +263,14 @@ void BrowserWindow::PrintPage()
     WebBrowser1->print(m_printer.get());
 }
 
-void BrowserWindow::NavigateComplete(const QUrl& url)
+void BrowserWindow::NavigateComplete(const QUrl& url, bool validConnection)
 {
     if (m_popup && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         FitToBrowser();
     const QString address = url.toString();
     webList->setEditText(address);
-    SecureMark->setVisible(address.left(5) == QLatin1String("https"));
+    // Only a page that came over a valid https connection is marked secure.
+    SecureMark->setVisible(validConnection && address.left(5) == QLatin1String("https"));
     webList->insertItem(0, address);
     while (webList->count() > kHistoryLimit)
         webList->removeItem(webList->count() - 1);

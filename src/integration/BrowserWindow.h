@@ -40,7 +40,8 @@ public:
     void ToolbarClick(const QString& key);
 
     // The browser control's events.
-    void NavigateComplete(const QUrl& url);
+    // validConnection: the page did not come with a refused certificate.
+    void NavigateComplete(const QUrl& url, bool validConnection = true);
     void ToolBarRequested(bool visible);
     void StatusBarRequested(bool visible);
 
@@ -71,6 +72,7 @@ private:
 
     bool m_popup;
     bool m_loading = false;
+    bool m_certificateRefused = false;
     QString m_focusMarker;
     QWidget* m_client = nullptr;
     std::unique_ptr<QPrinter> m_printer;

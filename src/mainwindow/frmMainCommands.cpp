@@ -404,8 +404,8 @@ void frmMain::EmailItem()
     clsItems* items = App().Items.get();
     const clsItem* item = items ? items->Item(FindFirstSelectedIndex()) : nullptr;
     QString error;
-    if (!ShellOpen(EmailUrl(item), &error))
-        ShowMessage(error, vbCritical, QStringLiteral("Error"));
+    if (!ShellOpen(EmailUrl(item), &error, &ReportShellFailure))
+        ReportShellFailure(error);
 }
 
 void frmMain::ShareSelectedItem()

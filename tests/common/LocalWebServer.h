@@ -1,24 +1,52 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
+
 // A small HTTP server on the loopback address for browser tests: serves the
-// pages it was given by path and counts the requests for each.
+// pages it was given by path and counts the requests for each. With tls it
+// speaks https with a self-signed certificate (tests/fixtures/tls), which a
+// browser refuses.
 class LocalWebServer : public QObject
 {
 public:
-    LocalWebServer()
+    explicit LocalWebServer(bool tls = false)
+        : m_tls(tls)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto* server = new QSslServer;
+            const QString dir = qEnvironmentVariable("ND_SOURCE_DIR") + QStringLiteral("/tests/fixtures/tls/");
+            QFile cert(dir + QStringLiteral("cert.pem"));
+            QFile key(dir + QStringLiteral("key.pem"));
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+                config.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
+                config.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+            }
+            server->setSslConfiguration(config);
+            m_server.reset(server);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost);
+        // An https connection is handed over once it is encrypted.
+        auto take = [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
-        });
+        };
+        QObject::connect(m_server.get(), &QTcpServer::newConnection, this, take);
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, take);
     }
 
     void add(const QString& path, const QString& html) { m_pages.insert(path, html.toUtf8()); }
@@ -26,9 +54,12 @@ public:
     // "localhost": two sites for the browser, one server).
     QUrl url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const
     {
-        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(m_server.serverPort()).arg(path));
+        return QUrl(QStringLiteral("%1://%2:%3%4")
+                        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                        .arg(m_server->serverPort())
+                        .arg(path));
     }
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }
     int requests(const QString& path) const { return m_requests.value(path); }
 
 private:
@@ -53,7 +84,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    bool m_tls;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QString, QByteArray> m_pages;
     QHash<QString, int> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;

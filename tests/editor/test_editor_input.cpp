@@ -264,6 +264,48 @@ private Q_SLOTS:
             QVERIFY(saved->RichString.contains(QLatin1Char('x')));
     }
 
+    // Esc while a drop-down list is open closes the list, not the window;
+    // the next Esc closes the window.
+    void escapeClosesADropDownFirst_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("kind list") << QStringLiteral("Properties") << QStringLiteral("imcPriorities");
+        QTest::newRow("tabs list") << QStringLiteral("Properties") << QStringLiteral("lstWebTabs");
+        QTest::newRow("address history") << QStringLiteral("Web") << QStringLiteral("webList");
+        QTest::newRow("font box") << QStringLiteral("Notes") << QStringLiteral("cmbFont");
+    }
+    void escapeClosesADropDownFirst()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, control);
+        auto item = newItem(kKindWeb);
+        item->subject = QStringLiteral("Bank");
+        frmEdit* form = frmEdit::OpenItem(std::move(item));
+        QPointer<frmEdit> guard(form);
+        QVERIFY(ActivateWindow(form));
+        form->SelectTab(page);
+        if (control == QLatin1String("webList")) {
+            form->webList->addItem(QStringLiteral("http://one.invalid/"));
+            form->webList->addItem(QStringLiteral("http://two.invalid/"));
+        }
+        auto* box = form->findChild<QComboBox*>(control);
+        QVERIFY(box && box->isVisible());
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        // Alt+Down opens a drop-down list from the keyboard.
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(guard);
+        QVERIFY(form->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(!guard);
+        QVERIFY(TakeOnlyItem());
+    }
+
     void passwordIsMaskedUntilShown()
     {
         auto item = newItem(kKindWeb);

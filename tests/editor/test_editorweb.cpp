@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -177,6 +179,14 @@ private Q_SLOTS:
         m_server.add(QStringLiteral("/opener"),
             page(QStringLiteral("Opener"),
                 QStringLiteral("<a id=\"n\" href=\"/p2\" target=\"_blank\">new</a>")));
+        m_server.add(QStringLiteral("/autopopups"),
+            page(QStringLiteral("Pushy"),
+                QStringLiteral("<script>for (var i = 0; i < 3; ++i) window.open('/p12', '_blank');</script>")));
+        m_server.add(QStringLiteral("/clickpopups"),
+            page(QStringLiteral("Three at once"),
+                QStringLiteral("<button id=\"b\" style=\"width:200px;height:60px\" "
+                               "onclick=\"for (var i = 0; i < 3; ++i) window.open('/p13', '_blank');\">open</button>")));
+        m_otherPort.add(QStringLiteral("/login"), page(QStringLiteral("Sign in"), QLatin1String(kLoginBody)));
     }
     void init()
     {
@@ -221,6 +231,15 @@ private Q_SLOTS:
     void disabledCommandsSaySo();
     void clipboardOnThePage();
     void newWindowOpensInPopup();
+    void newWindowsOnlyForAClick();
+    void printOnTheWebPageRunsOnce();
+    void padlockOnlyForAValidConnection_data();
+    void padlockOnlyForAValidConnection();
+    void otherSchemesGoToTheDesktop_data();
+    void otherSchemesGoToTheDesktop();
+    void mailProgramFailureIsShown_data();
+    void mailProgramFailureIsShown();
+    void folderTreeFollowsTheKeys();
     void usernameTabsPasswordEnter();
     void credentialsOnlyIntoTheHomeSite_data();
     void credentialsOnlyIntoTheHomeSite();
@@ -256,7 +275,23 @@ private:
             kWait);
     }
 
+    // Clicks the page's element with the given id with the mouse.
+    void clickInPage(frmEdit* form, const QString& id)
+    {
+        const QVariantList box = js(form,
+            QStringLiteral("(function(){var r = document.getElementById('%1').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+                .arg(id))
+                                     .toList();
+        QCOMPARE(box.size(), 2);
+        QWidget* target = form->WebBrowser1->View()->focusProxy();
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+    }
+    int popups(frmEdit* form) const { return int(form->findChildren<frmBrowserPopup*>().size()); }
+
     LocalWebServer m_server;
+    LocalWebServer m_otherPort;
     std::unique_ptr<TempDataHome> m_home;
     std::unique_ptr<MessageQueue> m_messages;
 };
@@ -332,6 +367,18 @@ void TestEditorWeb::homeSite_data()
                                   << "" << false;
     QTest::newRow("local file") << "file:///bank.example/x"
                                 << "bank.example" << false;
+    QTest::newRow("other port") << "http://127.0.0.1:8083/login"
+                                << "http://127.0.0.1:8081/" << false;
+    QTest::newRow("port left out on the page") << "http://127.0.0.1/login"
+                                               << "127.0.0.1:8081" << false;
+    QTest::newRow("usual port written") << "http://bank.example:80/login"
+                                        << "http://bank.example/" << true;
+    QTest::newRow("usual https port written") << "https://bank.example/login"
+                                              << "https://bank.example:443/" << true;
+    QTest::newRow("https home, plain page") << "http://bank.example/login"
+                                            << "https://bank.example/" << false;
+    QTest::newRow("http home, https on other ports") << "https://bank.example:8443/login"
+                                                     << "http://bank.example:8080/" << false;
 }
 
 void TestEditorWeb::homeSite()
@@ -638,13 +685,190 @@ void TestEditorWeb::newWindowOpensInPopup()
     const QUrl opener = m_server.url(QStringLiteral("/opener"));
     typeAddress(form, opener.toString());
     QVERIFY(waitFor(form, opener));
-    js(form, QStringLiteral("document.getElementById('n').click()"));
+    clickInPage(form, QStringLiteral("n"));
     frmBrowserPopup* popup = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((popup = form->findChild<frmBrowserPopup*>()) != nullptr, kWait);
     QVERIFY(popup->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(popup->WebBrowser1->url(), m_server.url(QStringLiteral("/p2")), kWait);
     // The editor's own page stays where it was.
     QCOMPARE(form->WebBrowser1->LocationURL(), opener.toString());
+}
+
+// Items come from shared files and imports: their pages open windows only
+// for the user's click, and one window per click.
+void TestEditorWeb::newWindowsOnlyForAClick()
+{
+    const QUrl pushy = m_server.url(QStringLiteral("/autopopups"));
+    frmEdit* form = openOnWeb(webItem(pushy.toString()));
+    QVERIFY(waitFor(form, pushy));
+    // Scripts that ran on loading asked for three windows.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/autopopups")), 1, kWait);
+    QTest::qWait(1000);
+    QCOMPARE(popups(form), 0);
+    QCOMPARE(m_server.requests(QStringLiteral("/p12")), 0);
+
+    const QUrl clicky = m_server.url(QStringLiteral("/clickpopups"));
+    typeAddress(form, clicky.toString());
+    QVERIFY(waitFor(form, clicky));
+    clickInPage(form, QStringLiteral("b"));
+    QTRY_COMPARE_WITH_TIMEOUT(popups(form), 1, kWait);
+    QTest::qWait(1000);
+    QCOMPARE(popups(form), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/p13")), 1, kWait);
+}
+
+// The Print button prints the page once: one dialog, no second run that
+// finds the first still printing.
+void TestEditorWeb::printOnTheWebPageRunsOnce()
+{
+    const QUrl url = m_server.url(QStringLiteral("/p14"));
+    frmEdit* form = openOnWeb(webItem(url.toString()));
+    QVERIFY(waitFor(form, url));
+    int dialogs = 0;
+    QTimer watch;
+    QPointer<QPrintDialog> last;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!d || d == last)
+            return;
+        last = d;
+        ++dialogs;
+        d->reject();
+    });
+    watch.start(10);
+    clickButton(form, "Print");
+    QTest::qWait(300);
+    QCOMPARE(dialogs, 1);
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastPrompt()));
+}
+
+void TestEditorWeb::padlockOnlyForAValidConnection_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain http") << false;
+    QTest::newRow("https with a refused certificate") << true;
+}
+
+// The padlock stands for a page that came over a valid https connection,
+// not for an https address whose certificate was refused.
+void TestEditorWeb::padlockOnlyForAValidConnection()
+{
+    QFETCH(bool, tls);
+    LocalWebServer secure(true);
+    secure.add(QStringLiteral("/s"), page(QStringLiteral("Secure?")));
+    const QUrl url = tls ? secure.url(QStringLiteral("/s")) : m_server.url(QStringLiteral("/p15"));
+    frmEdit* form = openOnWeb(webItem());
+    typeAddress(form, url.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(form->webList->itemText(0), url.toString(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->WebBrowser1->Loading(), kWait);
+    QVERIFY(form->sbPadlock->isVisibleTo(form) == false);
+}
+
+void TestEditorWeb::otherSchemesGoToTheDesktop_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("handled");
+    QTest::newRow("telephone") << "tel:+15550100" << true;
+    QTest::newRow("short telephone number") << "tel:911" << true;
+    QTest::newRow("internet call") << "sip:pat@example.org" << true;
+    QTest::newRow("download link") << "magnet:?xt=urn:btih:0123456789abcdef" << true;
+    QTest::newRow("no program for it") << "sip:pat@example.org" << false;
+}
+
+// Addresses of other programs are neither turned into web addresses nor
+// loaded: they go to the desktop's program, or the user hears why not.
+void TestEditorWeb::otherSchemesGoToTheDesktop()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, handled);
+    QList<QUrl> opened;
+    SetShellOpener([&](const QUrl& url) {
+        opened << url;
+        return handled;
+    });
+    frmEdit* form = openOnWeb(webItem());
+    typeAddress(form, typed);
+    QCOMPARE(form->webList->currentText(), typed);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().toString(), typed);
+    QCOMPARE(m_messages->shown.size(), handled ? 0 : 1);
+    if (!handled)
+        QCOMPARE(m_messages->shown.first().title, QStringLiteral("Error"));
+    QTest::qWait(300);
+    QVERIFY(form->WebBrowser1->LocationURL().isEmpty());
+}
+
+void TestEditorWeb::mailProgramFailureIsShown_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a mail program took it") << 0;
+    QTest::newRow("no mail program") << 3;
+    QTest::newRow("the mail program failed") << 4;
+}
+
+// The desktop's opener answers after it tried; a failure then is shown.
+void TestEditorWeb::mailProgramFailureIsShown()
+{
+    QFETCH(int, exitCode);
+    QTemporaryDir bin;
+    const QString got = bin.filePath(QStringLiteral("got"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(got).arg(exitCode).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    frmEdit* form = frmEdit::OpenItem(webItem());
+    QVERIFY(ActivateWindow(form));
+    form->SelectTab(QStringLiteral("Properties"));
+    form->txtEmail->setText(QStringLiteral("pat@example.org"));
+    QTest::mouseClick(form->findChild<QLabel*>(QStringLiteral("lblEmail")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(got), kWait);
+    QTest::qWait(300);
+    qputenv("PATH", path);
+    QFile seen(got);
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    QCOMPARE(seen.readAll(), QByteArray("mailto:pat@example.org?subject=Bank"));
+    if (exitCode == 0) {
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastPrompt()));
+    } else {
+        QTRY_COMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().title, QStringLiteral("Error"));
+        QCOMPARE(m_messages->shown.first().style, int(vbCritical));
+        QVERIFY2(m_messages->lastPrompt().contains(QLatin1String("mailto")), qPrintable(m_messages->lastPrompt()));
+    }
+}
+
+// Moving through the folder tree with the arrow keys shows each folder's
+// rows, as a click on the folder does.
+void TestEditorWeb::folderTreeFollowsTheKeys()
+{
+    for (const char* project : { "Work", "Home" }) {
+        auto item = webItem();
+        item->subject = QLatin1String(project) + QStringLiteral(" person");
+        item->Project = QLatin1String(project);
+        item->ContactEmailHome = QString::fromLatin1(project).toLower() + QStringLiteral("@example.org");
+        App().Items->Add(std::move(item));
+    }
+    frmEdit* form = frmEdit::OpenItem(webItem());
+    QVERIFY(ActivateWindow(form));
+    clickTab(form, QStringLiteral("Addresses"));
+    clickFolder(form, QStringLiteral("Home"));
+    QCOMPARE(rows(form->ListView1), strings({ "Home person (home)=home@example.org" }));
+    const QStringList before = rows(form->ListView1);
+    bool changed = false;
+    for (int key : { int(Qt::Key_Up), int(Qt::Key_Down), int(Qt::Key_Down) }) {
+        QTreeWidgetItem* was = form->tvFolders->currentItem();
+        QTest::keyClick(form->tvFolders, Qt::Key(key));
+        QTreeWidgetItem* now = form->tvFolders->currentItem();
+        QVERIFY(now && now != was);
+        const QStringList byKey = rows(form->ListView1);
+        changed = changed || byKey != before;
+        clickFolder(form, now->text(0));
+        QCOMPARE(byKey, rows(form->ListView1));
+    }
+    QVERIFY(changed);
 }
 
 void TestEditorWeb::usernameTabsPasswordEnter()
@@ -691,6 +915,8 @@ void TestEditorWeb::credentialsOnlyIntoTheHomeSite_data()
     QTest::newRow("address box") << "address" << int(Qt::Key_F4) << "typed only into a form";
     QTest::newRow("another site's form")
         << "other site" << int(Qt::Key_F2) << "not on the item's home page site";
+    QTest::newRow("the same host on another port")
+        << "other port" << int(Qt::Key_F2) << "not on the item's home page site";
     QTest::newRow("no home page") << "no home" << int(Qt::Key_F3) << "has no home page";
     QTest::newRow("not a field") << "link" << int(Qt::Key_F4) << "not in a field";
 }
@@ -717,6 +943,11 @@ void TestEditorWeb::credentialsOnlyIntoTheHomeSite()
     if (where == QLatin1String("other site")) {
         typeAddress(form, foreign.toString());
         QVERIFY(waitFor(form, foreign));
+    }
+    const QUrl otherPort = m_otherPort.url(QStringLiteral("/login"));
+    if (where == QLatin1String("other port")) {
+        typeAddress(form, otherPort.toString());
+        QVERIFY(waitFor(form, otherPort));
     }
     const int requests = m_server.requests(QStringLiteral("/login"));
 

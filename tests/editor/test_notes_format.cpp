@@ -1,6 +1,7 @@
 // The notes' formatting commands, find, files, spelling and text styles,
 // driven through the editor's menus, boxes and dialogs.
 #include "EditorTestSupport.h"
+#include "NotesTestSupport.h"
 #include "TestSupport.h"
 #include "app/FormRegistry.h"
 #include "app/core/modDates.h"
@@ -37,92 +38,6 @@
 #include <QtTest>
 
 #include <functional>
-
-namespace {
-// Notes in one 12-point font: "abcd efgh" as two runs, the first bold.
-const QString kHalfBold = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 {\\b ab}cd efgh\\par}");
-
-std::unique_ptr<clsItem> notesItem(const QString& rtf)
-{
-    auto item = std::make_unique<clsItem>();
-    item->Init(QString());
-    item->priority = QString(kKindTask);
-    item->subject = QStringLiteral("Notes");
-    item->RichString = rtf;
-    item->ItemTabSelected = 2;
-    return item;
-}
-
-void select(frmEdit* form, int start, int end)
-{
-    QTextCursor c(form->RichTextBox1->document());
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    form->RichTextBox1->setTextCursor(c);
-}
-
-QTextCursor selectionOf(frmEdit* form)
-{
-    return form->RichTextBox1->textCursor();
-}
-
-// Chooses an entry of a menu as the user does: the menu opens, the mouse
-// clicks the entry.
-bool choose(QMenu* menu, const QString& entry)
-{
-    QAction* action = menu->findChild<QAction*>(entry);
-    if (!action)
-        for (QAction* a : menu->actions())
-            if (a->objectName() == entry)
-                action = a;
-    if (!action || !action->isEnabled())
-        return false;
-    menu->popup(QPoint(10, 10));
-    if (!QTest::qWaitForWindowExposed(menu))
-        return false;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    return !menu->isVisible();
-}
-
-// A modal dialog that closed leaves the window inactive under the test
-// platform; a desktop gives the activation back by itself.
-bool backToNotes(frmEdit* form)
-{
-    if (!ActivateWindow(form))
-        return false;
-    return QTest::qWaitFor([form] { return form->RichTextBox1->hasFocus(); });
-}
-
-bool format(frmEdit* form, const char* entry)
-{
-    form->UpdateEditMenus();
-    return choose(form->mnuStyle, QLatin1String(entry));
-}
-
-// Runs action on the first modal dialog of type T that shows.
-template <typename T>
-void whenShown(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
-
-void answerQuery(const QString& answer, bool ok = true)
-{
-    whenShown<frmQuery>([answer, ok](frmQuery* q) {
-        q->Text1->setText(answer);
-        QTest::mouseClick(ok ? q->Command1 : q->Command2, Qt::LeftButton);
-    });
-}
-}
 
 class TestNotesFormat : public QObject
 {

@@ -32,6 +32,33 @@ private Q_SLOTS:
         QTest::newRow("ftp kept") << QStringLiteral("FTP://files.example/") << QStringLiteral("FTP://files.example/");
         QTest::newRow("unknown word before colon") << QStringLiteral("odd:") << QStringLiteral("http://odd:");
         QTest::newRow("empty") << QString() << QStringLiteral("http://");
+        QTest::newRow("telephone kept") << QStringLiteral("tel:+15550100") << QStringLiteral("tel:+15550100");
+        QTest::newRow("short telephone number kept") << QStringLiteral("tel:911") << QStringLiteral("tel:911");
+        QTest::newRow("internet call kept") << QStringLiteral("sip:pat@example.org")
+                                            << QStringLiteral("sip:pat@example.org");
+        QTest::newRow("download link kept") << QStringLiteral("magnet:?xt=urn:btih:0123")
+                                            << QStringLiteral("magnet:?xt=urn:btih:0123");
+        QTest::newRow("host and highest port") << QStringLiteral("example.org:65535/x")
+                                               << QStringLiteral("http://example.org:65535/x");
+    }
+
+    void browserShowsAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("web page") << QStringLiteral("https://example.org/") << true;
+        QTest::newRow("local file") << QStringLiteral("file:///tmp/a.html") << true;
+        QTest::newRow("about page") << QStringLiteral("about:blank") << true;
+        QTest::newRow("drive path") << QStringLiteral("C:\\pages\\a.htm") << true;
+        QTest::newRow("mail") << QStringLiteral("mailto:pat@example.org") << false;
+        QTest::newRow("telephone") << QStringLiteral("tel:+15550100") << false;
+        QTest::newRow("download link") << QStringLiteral("magnet:?xt=urn:btih:0123") << false;
+    }
+    void browserShowsAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shown);
+        QCOMPARE(BrowserShowsAddress(address), shown);
     }
     void normalizeAddress()
     {

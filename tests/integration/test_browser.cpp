@@ -325,11 +325,26 @@ private Q_SLOTS:
         const QUrl child = pages.add(QStringLiteral("child.html"), page(QStringLiteral("Child")));
         const QUrl opener = pages.add(QStringLiteral("opener.html"),
             page(QStringLiteral("Opener"),
-                QStringLiteral("<script>window.open('%1', 'w', 'width=320,height=200');</script>")
+                QStringLiteral("<button id=\"b\" style=\"width:200px;height:60px\" "
+                               "onclick=\"window.open('%1', 'w', 'width=320,height=200')\">open</button>")
                     .arg(child.fileName())));
         frmBrowser browser;
         browser.show();
         typeAddress(browser, opener.toString());
+        QTRY_COMPARE_WITH_TIMEOUT(browser.WebBrowser1->title(), QStringLiteral("Opener"), 15000);
+        // Pages open windows for the user's click only.
+        QVariantList box;
+        bool answered = false;
+        browser.WebBrowser1->page()->runJavaScript(
+            QStringLiteral("(function(){var r = document.getElementById('b').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];})()"),
+            [&](const QVariant& v) {
+                box = v.toList();
+                answered = true;
+            });
+        QTRY_VERIFY(answered);
+        QCOMPARE(box.size(), 2);
+        QTest::mouseClick(browser.WebBrowser1->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
 
         QPointer<frmBrowserPopup> popup;
         QVERIFY(QTest::qWaitFor([&] {
