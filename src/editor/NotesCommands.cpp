@@ -292,6 +292,9 @@ void NotesCommands::FontDialog()
     initial.setStrikeOut(NotesFormat::strikeThrough(c).value_or(false));
     NotesFontDialog dialog(m_form);
     dialog.setInitial(initial, NotesFormat::colour(c).value_or(QColor(Qt::black)));
+    // A font the system lacks cannot be shown; the dialog shows a stand-in,
+    // which OK must not put in the text's place unless the user chose it.
+    const QString shownFamily = dialog.currentFont().family();
     bool ok = false;
     {
         IdleGuard idle;
@@ -301,8 +304,10 @@ void NotesCommands::FontDialog()
         const QFont chosen = dialog.selectedFont();
         QTextCharFormat f;
         const QString family = NotesFormat::FamilyName(chosen.family());
-        if (!family.isEmpty())
+        if (!family.isEmpty() && chosen.family() != shownFamily)
             f.setFontFamilies({ family });
+        else if (!initial.family().isEmpty())
+            f.setFontFamilies({ initial.family() });
         if (chosen.pointSizeF() > 0)
             f.setFontPointSize(chosen.pointSizeF());
         f.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);

@@ -28,6 +28,9 @@
 
 #include <memory>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -198,7 +201,11 @@ public:
         m_server.setProgram(xvfb);
         m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
             QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        // Both end with the test, even when it crashes.
+        m_server.setChildProcessModifier([fd = fds[0]] {
+            ::close(fd);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
         m_server.start();
         ::close(fds[1]);
         QByteArray number;
@@ -210,6 +217,7 @@ public:
             return false;
         qputenv("DISPLAY", ":" + number);
         m_wm.setProgram(wm);
+        m_wm.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_wm.start();
         // The window manager is ready once it has claimed the screen.
         QProcess probe;

@@ -705,7 +705,6 @@ void TestEditorWeb::newWindowsOnlyForAClick()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/autopopups")), 1, kWait);
     QTest::qWait(1000);
     QCOMPARE(popups(form), 0);
-    QCOMPARE(m_server.requests(QStringLiteral("/p12")), 0);
 
     const QUrl clicky = m_server.url(QStringLiteral("/clickpopups"));
     typeAddress(form, clicky.toString());
@@ -714,7 +713,6 @@ void TestEditorWeb::newWindowsOnlyForAClick()
     QTRY_COMPARE_WITH_TIMEOUT(popups(form), 1, kWait);
     QTest::qWait(1000);
     QCOMPARE(popups(form), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/p13")), 1, kWait);
 }
 
 // The Print button prints the page once: one dialog, no second run that

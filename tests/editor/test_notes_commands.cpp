@@ -201,6 +201,39 @@ private Q_SLOTS:
         QCOMPARE(NotesFormat::size(selectionOf(form)), std::optional<double>(12));
     }
 
+    // A font the system lacks is kept when the user changes only the size;
+    // a family the user picks replaces it.
+    void fontDialogKeepsAFontTheSystemLacks_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("only the size changed") << QString() << "Nimbledesk Missing Sans";
+        QTest::newRow("another family picked") << "DejaVu Serif"
+                                               << "DejaVu Serif";
+    }
+    void fontDialogKeepsAFontTheSystemLacks()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, family);
+        frmEdit* form = open(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Nimbledesk Missing Sans;}}\\f0\\fs24 abcd\\par}"));
+        QVERIFY(form);
+        select(form, 0, 4);
+        ModalCounter<QFontDialog> dialogs([&picked](QFontDialog* d) {
+            QFont f = d->currentFont();
+            if (!picked.isEmpty())
+                f = QFont(picked);
+            f.setPointSize(16);
+            d->setCurrentFont(f);
+            clickOk(d);
+        });
+        QVERIFY(format(form, "mnuStyleFont"));
+        QVERIFY(backToNotes(form));
+        QCOMPARE(dialogs.count, 1);
+        select(form, 0, 4);
+        QCOMPARE(NotesFormat::family(selectionOf(form)), std::optional<QString>(family));
+        QCOMPARE(NotesFormat::size(selectionOf(form)), std::optional<double>(16));
+    }
+
     // A font that is not installed is named in the font box, not the font
     // standing in for it; families are listed and stored without a foundry.
     void fontBoxNamesTheTextsFont()
