@@ -16,11 +16,12 @@ if(ND_BUILD_FUZZ)
   target_link_options(nd_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# nd_add_test(NAME name SOURCES ... [GUI] [LIBS ...])
+# nd_add_test(NAME name SOURCES ... [GUI] [LIBS ...] [LAUNCHER command ...])
 # Core tests link only the core and carry the CTest label "core"; GUI tests
-# run on the offscreen platform.
+# run on the offscreen platform. A launcher runs the test inside it (a
+# session bus of its own, for example).
 function(nd_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   if(T_GUI AND ND_CORE_ONLY)
     return()
   endif()
@@ -34,7 +35,11 @@ function(nd_add_test)
     set(label core)
   endif()
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(T_LAUNCHER)
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${label} TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ND_SOURCE_DIR=${PROJECT_SOURCE_DIR};ND_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -20,9 +20,12 @@ PACKAGES=(
   # the programs and the server that read the calendar and contact files we
   # write, in the exchange tests
   khal khard todoman radicale
+  # the alarm tests' own session bus and sound server
+  dbus-daemon pulseaudio pulseaudio-utils
 )
 if [ "${ND_WITH_PACKAGE_CHECK:-0}" = 1 ]; then
-  PACKAGES+=(trayer xdotool x11-utils)
+  # lintian judges the package; passwd makes the check's non-root user.
+  PACKAGES+=(trayer xdotool x11-utils lintian passwd python3)
 fi
 if [ "${ND_WITH_FUZZ:-0}" = 1 ]; then
   # llvm-14 brings llvm-symbolizer: sanitizer reports name source lines.

@@ -1,5 +1,6 @@
 // The alarm monitor: frmMain's tmrAlarms and ShowAlarm.
 
+#include "alarms/AlarmNotification.h"
 #include "alarms/frmAlarm.h"
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
@@ -71,5 +72,6 @@ void frmMain::ShowAlarm(int position)
     auto* alarm = new frmAlarm(this);
     alarm->Init(position);
     alarm->show();
+    NotifyAlarm(alarm);
     alarm->Hold(items->Remove(position));
 }

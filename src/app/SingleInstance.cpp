@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/core/DocumentLock.h"
+#include "app/core/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
@@ -17,8 +18,13 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName() const
 {
+    // A full path in a folder only this user can enter: a name in /tmp could
+    // be taken first by another user, who would then receive our requests.
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty())
+        return {};
     const QByteArray hash = QCryptographicHash::hash(m_documentPath.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("nimbledesk-") + QString::fromLatin1(hash.left(16));
+    return folder + QStringLiteral("/nimbledesk-") + QString::fromLatin1(hash.left(16));
 }
 
 SingleInstance::Claim SingleInstance::Acquire()
@@ -29,8 +35,12 @@ SingleInstance::Claim SingleInstance::Acquire()
         return Claim::HeldElsewhere;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(serverName());
-    m_server->listen(serverName());
+    const QString name = serverName();
+    if (!name.isEmpty()) {
+        // Left behind by a copy that crashed; the document lock says none runs.
+        QLocalServer::removeServer(name);
+        m_server->listen(name);
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
@@ -46,8 +56,11 @@ SingleInstance::Claim SingleInstance::Acquire()
 
 bool SingleInstance::NotifyRunning()
 {
+    const QString name = serverName();
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(2000))
         return false;
     socket.write("show\n");

@@ -25,13 +25,13 @@ public:
     Claim Acquire();
     // Asks the running copy to show itself; true when it answered.
     bool NotifyRunning();
+    // The socket's full path, "" when no safe folder could be had.
+    QString serverName() const;
 
 Q_SIGNALS:
     void showRequested();
 
 private:
-    QString serverName() const;
-
     QString m_documentPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -4,6 +4,7 @@
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "app/core/AppState.h"
+#include "app/core/DesktopSettings.h"
 #include "app/core/modApplication.h"
 #include "app/core/modDates.h"
 #include "app/core/modMessages.h"
@@ -109,10 +110,15 @@ frmMain* StartApplication()
     // The document stays locked exactly as long as its window lives.
     instance->setParent(main);
     QObject::connect(instance, &SingleInstance::showRequested, main, [main] {
-        if (frmTray* tray = main->Tray())
+        // Minimised by its close box where the desktop has no notification area.
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        if (frmTray* tray = main->Tray()) {
             tray->RestoreFromTray();
-        else
+        } else {
             main->show();
+            main->raise();
+            main->activateWindow();
+        }
     });
     SetBeforeSaveHook([main] { main->StoreSettings(); });
     // A save after the window has gone (a backup tool, a later start in the
@@ -166,6 +172,7 @@ int Main(const QStringList& args)
         delete main;
         return 0;
     }
+    AskStartAtLoginOnce(QCoreApplication::applicationFilePath());
     const int code = QApplication::exec();
     delete main;
     return code;

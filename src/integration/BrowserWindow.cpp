@@ -46,7 +46,8 @@ QIcon toolbarIcon(const QStyle* style, const QString& key)
         return QIcon::fromTheme(QStringLiteral("process-stop"), style->standardIcon(QStyle::SP_BrowserStop));
     if (key == QLatin1String("Load"))
         return QIcon::fromTheme(QStringLiteral("view-refresh"), style->standardIcon(QStyle::SP_BrowserReload));
-    return QIcon::fromTheme(QStringLiteral("document-print"));
+    // The style has no printer; many desktop themes lack this name too.
+    return QIcon::fromTheme(QStringLiteral("document-print"), QIcon(QStringLiteral(":/icons/toolbar/print.svg")));
 }
 
 } // namespace
@@ -137,11 +138,9 @@ BrowserWindow::BrowserWindow(bool popup, const QStringList& buttonOrder, QWidget
     SecureMark = new QLabel(StatusBar1);
     SecureMark->setObjectName(QStringLiteral("SecureMark"));
     SecureMark->setToolTip(QStringLiteral("Secure page"));
-    const QIcon lock = QIcon::fromTheme(QStringLiteral("security-high"));
-    if (lock.isNull())
-        SecureMark->setText(QStringLiteral("Secure"));
-    else
-        SecureMark->setPixmap(lock.pixmap(16, 16));
+    const QIcon lock
+        = QIcon::fromTheme(QStringLiteral("security-high"), QIcon(QStringLiteral(":/icons/editor/padlock.svg")));
+    SecureMark->setPixmap(lock.pixmap(16, 16));
     SecureMark->setVisible(false);
     DatePanel = new QLabel(StatusBar1);
     DatePanel->setObjectName(QStringLiteral("DatePanel"));

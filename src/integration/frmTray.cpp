@@ -11,7 +11,12 @@ frmTray::frmTray(frmMain* mainWindow)
 {
     setObjectName(QStringLiteral("frmTray"));
     setWindowTitle(QStringLiteral("Form1"));
-    m_icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/nimbledesk.svg")), this);
+    // The installed theme icon by name, so that a StatusNotifierItem host gets
+    // the name and not only pixmaps; the bundled picture where none is installed.
+    // (fromTheme's fallback form would drop a theme icon that is an SVG alone.)
+    const QString name = QStringLiteral("nimbledesk");
+    m_icon = new QSystemTrayIcon(
+        QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon(QStringLiteral(":/icons/nimbledesk.svg")), this);
     m_icon->setToolTip(QStringLiteral("Nimbledesk"));
 
     mnuSysTray = new QMenu(this);

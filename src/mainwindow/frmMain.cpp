@@ -4,8 +4,10 @@
 #include "model/clsItem.h"
 #include "app/FormRegistry.h"
 #include "app/ModalBox.h"
+#include "app/core/DesktopSettings.h"
 #include "app/core/modMessages.h"
 #include "mainwindow/BackupCommands.h"
+#include "mainwindow/DesktopOptions.h"
 #include "app/core/AppState.h"
 #include "integration/frmAbout.h"
 #include "integration/frmTray.h"
@@ -62,6 +64,7 @@ frmMain::frmMain(QWidget* parent)
 
     // The sharing menus and tmrShare; a child, found by findChild<SharingCommands*>().
     new SharingCommands(this);
+    new DesktopOptions(this);
 }
 
 frmMain::~frmMain()
@@ -302,8 +305,19 @@ void frmMain::closeEvent(QCloseEvent* event)
     if (TrayAvailable()) {
         m_tray->AddTrayIcon();
         hide();
+    } else {
+        // Without a notification area a hidden window could not be reached:
+        // it is minimised, and a second start brings it back.
+        showMinimized();
+        if (!ExplainedKeepsRunning()) {
+            SetExplainedKeepsRunning();
+            QTimer::singleShot(0, this, [] {
+                ShowMessage(QStringLiteral("Nimbledesk keeps running so that your alarms can come up: its window "
+                                           "is minimised. To end it, choose Exit in the File menu."),
+                    vbInformation, QStringLiteral("Nimbledesk"));
+            });
+        }
     }
-    // Without a notification area the window stays: hidden, nobody could reach it.
     event->ignore();
 }
 

@@ -57,6 +57,20 @@ public:
     QList<Shown> shown;
 };
 
+// Machine settings (QSettings, the autostart entry) of every test program go
+// to a temporary config home, never to the user's. Set before main, since
+// QSettings fixes its folder at its first use.
+struct TestConfigHome
+{
+    TestConfigHome()
+    {
+        if (dir.isValid())
+            qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    }
+    QTemporaryDir dir;
+};
+inline TestConfigHome g_testConfigHome;
+
 // A temporary XDG data home so that no test touches the user's real data.
 class TempDataHome
 {

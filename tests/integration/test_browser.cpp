@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,6 +92,28 @@ private Q_SLOTS:
         QCOMPARE(browser.windowTitle(), QStringLiteral("Browser"));
         QCOMPARE(popup.windowTitle(), QStringLiteral("Web"));
         QCOMPARE(browser.webList->currentText(), QStringLiteral("http://"));
+    }
+
+    // A desktop theme without the printer and padlock names (or no theme at
+    // all) still gives both windows their pictures.
+    void iconsWithoutADesktopTheme()
+    {
+        QTemporaryDir empty;
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({ empty.path() });
+        QIcon::setThemeName(QStringLiteral("none"));
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(oldPaths);
+            QIcon::setThemeName(oldTheme);
+        });
+        frmBrowser browser;
+        frmBrowserPopup popup;
+        for (BrowserWindow* w : { static_cast<BrowserWindow*>(&browser), static_cast<BrowserWindow*>(&popup) }) {
+            for (QAction* a : w->Toolbar1->actions())
+                QVERIFY2(!a->icon().pixmap(16, 16).isNull(), qPrintable(a->data().toString()));
+            QVERIFY(!w->SecureMark->pixmap().isNull());
+        }
     }
 
     void typedAddressIsNormalizedAndShown()

@@ -5,6 +5,7 @@
 
 #include "ExchangeCommands.h"
 #include "app/core/AppState.h"
+#include "app/core/modApplication.h"
 #include "model/clsItems.h"
 #include "model/clsStyles.h"
 #include "storage/DocumentDump.h"
@@ -45,6 +46,7 @@ const char* const kUsage =
     "  export DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]\n"
     "               export the folder's items as vCard and iCalendar files\n"
     "  --help       print this summary\n"
+    "  --version    print the version\n"
     "Exit 73, 74 or 77: the system refused (read-only, no space or input/output error,\n"
     "permission denied).\n";
 
@@ -151,6 +153,11 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h"))) {
         print(stdout, QString::fromLatin1(kUsage));
+        return 0;
+    }
+    if (args.size() == 1 && args.at(0) == QLatin1String("--version")) {
+        print(stdout,
+            QStringLiteral("nimbledesk-doc %1.%2.%3\n").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
         return 0;
     }
     if (args.size() == 3 && args.at(0) == QLatin1String("share"))

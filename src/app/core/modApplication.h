@@ -23,3 +23,7 @@ inline constexpr int kVersionMajor = 6;
 inline constexpr int kVersionMinor = 3;
 inline constexpr int kVersionRevision = 2552;
 QString VersionText(); // "Version 6.3.2552"
+
+// The desktop entry's id: desktops match windows, notifications and the
+// autostart entry to the launcher by it.
+inline constexpr char kDesktopEntryId[] = "io.github.nimbledesk.Nimbledesk";
