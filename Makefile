@@ -25,9 +25,11 @@ test: build
 	@cd $(BUILD_DIR) && if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
 		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-package: build
-	@echo "== building the Debian package"
-	@cd $(BUILD_DIR) && cpack -G DEB
+# The package builds only what it ships, in its own folder, with Debian's
+# hardening flags.
+PACKAGE_DIR ?= build-package
+package: deps
+	@bash scripts/build-package.sh $(PACKAGE_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

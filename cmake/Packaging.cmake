@@ -45,7 +45,18 @@ foreach(page nimbledesk.1 nimbledesk-doc.1)
   list(APPEND ND_MAN_OUTPUTS ${gz})
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-add_custom_target(nd_packaging_files ALL DEPENDS ${ND_ICON_OUTPUTS} ${ND_MAN_OUTPUTS})
+
+# The copyright file and the changelog every Debian package carries.
+configure_file(${ND_PACKAGING_DIR}/copyright ${ND_STAGE_DIR}/copyright @ONLY)
+install(FILES ${ND_STAGE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nimbledesk)
+configure_file(${ND_PACKAGING_DIR}/changelog.in ${ND_STAGE_DIR}/changelog @ONLY)
+set(ND_CHANGELOG_GZ ${ND_STAGE_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${ND_CHANGELOG_GZ}
+  COMMAND sh -c "gzip -n -9 -c \"$1\" > \"$2\"" sh ${ND_STAGE_DIR}/changelog ${ND_CHANGELOG_GZ}
+  DEPENDS ${ND_STAGE_DIR}/changelog
+  VERBATIM)
+install(FILES ${ND_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nimbledesk)
+add_custom_target(nd_packaging_files ALL DEPENDS ${ND_ICON_OUTPUTS} ${ND_MAN_OUTPUTS} ${ND_CHANGELOG_GZ})
 
 set(CPACK_PACKAGE_NAME nimbledesk)
 set(CPACK_PACKAGE_VENDOR "Nimbledesk")
@@ -64,5 +75,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SVG icon engine is a plug-in Qt loads at run time, so no link names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
+# qt6-wayland: native windows on Wayland, matched to the desktop entry.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary, qt6-wayland")
 include(CPack)

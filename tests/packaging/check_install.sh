@@ -21,6 +21,8 @@ expect_file share/metainfo/$id.metainfo.xml
 expect_file share/icons/hicolor/scalable/apps/nimbledesk.svg
 expect_file share/man/man1/nimbledesk.1.gz
 expect_file share/man/man1/nimbledesk-doc.1.gz
+expect_file share/doc/nimbledesk/copyright
+expect_file share/doc/nimbledesk/changelog.gz
 for size in 16 22 24 32 48 64 128 256; do
   png="share/icons/hicolor/${size}x${size}/apps/nimbledesk.png"
   expect_file "$png"
@@ -42,6 +44,27 @@ for page in nimbledesk nimbledesk-doc; do
   echo "$out" | grep -qi "^NIMBLEDESK" || fail "man page $page does not render: $out"
 done
 
+# The copyright file is machine-readable and names the licence the metainfo names.
+copyright="$prefix/share/doc/nimbledesk/copyright"
+if [ -f "$copyright" ]; then
+  head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    || fail "copyright is not in the machine-readable format"
+  licence="$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$prefix/share/metainfo/$id.metainfo.xml")"
+  grep -q "^License: $licence\$" "$copyright" || fail "copyright does not name the metainfo's licence $licence"
+fi
+# The changelog's newest entry is this version.
+if [ -f "$prefix/share/doc/nimbledesk/changelog.gz" ]; then
+  version="$("$prefix/bin/nimbledesk-doc" --version | awk '{print $2}')"
+  zcat "$prefix/share/doc/nimbledesk/changelog.gz" | head -1 | grep -q "^nimbledesk ($version) " \
+    || fail "changelog does not start with version $version"
+fi
+# The X11 window class the desktop matches windows by.
+grep -q '^StartupWMClass=Nimbledesk$' "$prefix/share/applications/$id.desktop" || fail "desktop entry has no StartupWMClass"
+# No autostart entry of its own: the user switches that on.
+[ ! -e "$prefix/etc/xdg/autostart" ] || fail "the install starts the program at login"
+
+out="$("$prefix/bin/nimbledesk" --version)" || fail "nimbledesk --version failed"
+echo "$out" | grep -q '^nimbledesk [0-9]' || fail "nimbledesk --version printed: $out"
 help="$("$prefix/bin/nimbledesk-doc" --help)" || fail "nimbledesk-doc --help failed"
 echo "$help" | grep -q "Usage: nimbledesk-doc COMMAND FILE" || fail "nimbledesk-doc --help printed: $help"
 
