@@ -90,26 +90,35 @@ as_user() {
 as_user mkdir -p "$home/data" "$home/config" "$run"
 as_user chmod 700 "$run"
 
-# Waits for the program's tray icon; answers the first start's messages.
+# Waits for the program's tray icon; answers the first start's messages. With
+# an argument it also waits for the question about starting at login, which
+# comes once the icon is there and holds every other window while it is open.
 app=""
 wait_for_icon() {
   icon=""
-  local answered=""
+  local answered="" asked="" expect_question="${1:-}"
   for _ in $(seq 300); do
     if ! kill -0 "$app" 2>/dev/null; then
       echo "FAIL: the program ended at start"; cat "$work/nimbledesk.log"; exit 1
     fi
     for box in $(xdotool search --onlyvisible --name '^(Error|Start at Login)$' 2>/dev/null || true); do
-      case " $answered " in *" $box "*) continue ;; esac
-      answered="$answered $box"
-      echo "answering the start-up message \"$(xdotool getwindowname "$box")\" with its default"
+      # A new box may get the window id of one answered before.
+      name="$(xdotool getwindowname "$box" 2>/dev/null || true)"
+      case " $answered " in *" $box:${name// /_} "*) continue ;; esac
+      answered="$answered $box:${name// /_}"
+      echo "answering the start-up message \"$name\" with its default"
+      [ "$name" != "Start at Login" ] || asked=1
       xdotool key --window "$box" Return 2>/dev/null || true
     done
     icon="$(xwininfo -root -tree | grep -E '^ {8,}0x[0-9a-f]+ .*\("nimbledesk" "Nimbledesk"\)' | awk '{print $1; exit}' || true)"
-    [ -z "$icon" ] || break
+    if [ -n "$icon" ] && { [ -z "$expect_question" ] || [ -n "$asked" ]; }; then
+      sleep 0.5
+      break
+    fi
     sleep 0.2
   done
   [ -n "$icon" ] || { echo "FAIL: no icon in the notification area"; cat "$work/nimbledesk.log"; exit 1; }
+  [ -z "$expect_question" ] || [ -n "$asked" ] || { echo "FAIL: the first start did not ask about starting at login"; exit 1; }
 }
 
 # Brings the main window with a click on the icon.
@@ -145,7 +154,7 @@ echo "== starting the installed program as $user (uid $uid)"
 as_user /usr/bin/nimbledesk >"$work/nimbledesk.log" 2>&1 &
 app=$!
 pids+=($app)
-wait_for_icon
+wait_for_icon first-start
 echo "tray icon shown"
 show_main
 xdotool mousemove --window "$main" 400 400 click 1
