@@ -79,7 +79,8 @@ pids+=($!)
 sleep 1
 
 # Everything of the program runs as the user, in a bare environment: nothing
-# of root's, and no switch that turns the sandbox off.
+# of root's, and no switch that turns the sandbox off; with a session bus of
+# its own that ends with it.
 uid="$(id -u "$user")"
 run="$home/run"
 as_user() {
@@ -101,19 +102,26 @@ wait_for_icon() {
     if ! kill -0 "$app" 2>/dev/null; then
       echo "FAIL: the program ended at start"; cat "$work/nimbledesk.log"; exit 1
     fi
-    for box in $(xdotool search --onlyvisible --name '^(Error|Start at Login)$' 2>/dev/null || true); do
-      # A new box may get the window id of one answered before.
-      name="$(xdotool getwindowname "$box" 2>/dev/null || true)"
-      case " $answered " in *" $box:${name// /_} "*) continue ;; esac
-      answered="$answered $box:${name// /_}"
-      echo "answering the start-up message \"$name\" with its default"
-      [ "$name" != "Start at Login" ] || asked=1
-      xdotool key --window "$box" Return 2>/dev/null || true
+    for name in Error "Start at Login"; do
+      for box in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
+        # A new box may get the window id of one answered before; a box
+        # still there gets the key again.
+        case " $answered " in
+          *" $box:${name// /_} "*) ;;
+          *)
+            answered="$answered $box:${name// /_}"
+            echo "answering the start-up message \"$name\" with its default"
+            ;;
+        esac
+        [ "$name" != "Start at Login" ] || asked=1
+        xdotool key --window "$box" Return 2>/dev/null || true
+      done
     done
     icon="$(xwininfo -root -tree | grep -E '^ {8,}0x[0-9a-f]+ .*\("nimbledesk" "Nimbledesk"\)' | awk '{print $1; exit}' || true)"
     if [ -n "$icon" ] && { [ -z "$expect_question" ] || [ -n "$asked" ]; }; then
-      sleep 0.5
-      break
+      # The boxes are gone before the icon is clicked: they hold its clicks.
+      boxes="$(xdotool search --onlyvisible --name '^(Error|Start at Login)$' 2>/dev/null || true)"
+      [ -n "$boxes" ] || break
     fi
     sleep 0.2
   done
@@ -123,9 +131,10 @@ wait_for_icon() {
 
 # Brings the main window with a click on the icon.
 show_main() {
-  xdotool mousemove --window "$icon" 5 5 click 1
   main=""
-  for _ in $(seq 100); do
+  for try in $(seq 100); do
+    # Clicked again every few seconds, in case a click came too early.
+    [ $((try % 25)) -ne 1 ] || xdotool mousemove --window "$icon" 5 5 click 1
     main="$(xdotool search --onlyvisible --name '^Nimbledesk$' 2>/dev/null | head -1 || true)"
     [ -z "$main" ] || break
     sleep 0.2
@@ -151,7 +160,7 @@ stop_program() {
 }
 
 echo "== starting the installed program as $user (uid $uid)"
-as_user /usr/bin/nimbledesk >"$work/nimbledesk.log" 2>&1 &
+as_user dbus-run-session -- /usr/bin/nimbledesk >"$work/nimbledesk.log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for_icon first-start
@@ -196,7 +205,7 @@ printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nd-package-check\r\nFN:Local Page\r\nN
 chmod -R a+rX "$vcards"
 as_user /usr/bin/nimbledesk-doc import "$home/data/Nimbledesk/Deskfile.nbx" --folder "My Folders" --contacts "$vcards"
 
-as_user /usr/bin/nimbledesk >"$work/nimbledesk.log" 2>&1 &
+as_user dbus-run-session -- /usr/bin/nimbledesk >"$work/nimbledesk.log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for_icon
