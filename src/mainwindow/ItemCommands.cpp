@@ -5,6 +5,7 @@
 #include "mainwindow/FolderTree.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
+#include "storage/Cp1252.h"
 
 #include <QMimeData>
 
@@ -165,8 +166,11 @@ QString DroppedRtf(const QMimeData* data)
     if (!data)
         return QString();
     for (const QString& type : kRtfMimeTypes) {
-        if (data->hasFormat(type))
-            return QString::fromLatin1(data->data(type));
+        if (data->hasFormat(type)) {
+            // RTF's 8-bit characters are the document's code page, which the file keeps as bytes.
+            const QByteArray rtf = data->data(type);
+            return Cp1252ToString(rtf.constData(), rtf.size());
+        }
     }
     return QString();
 }

@@ -28,6 +28,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace {
 const QDateTime kNow(QDate(2024, 5, 15), QTime(9, 30, 0));
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -184,6 +187,8 @@ public:
         env.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.path() + QStringLiteral("/state"));
         m_server.setProcessEnvironment(env);
         m_server.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes runs no destructor: the server ends with it all the same.
+        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         // -n: none of the machine's configuration, so no real device is touched.
         m_server.start(QStringLiteral("pulseaudio"),
             { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),

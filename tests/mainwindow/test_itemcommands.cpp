@@ -18,6 +18,7 @@
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
 #include "platform/ShellOpen.h"
+#include "storage/Cp1252.h"
 #include "storage/DocumentFile.h"
 
 #include <QAction>
@@ -1024,6 +1025,9 @@ private Q_SLOTS:
         QTest::newRow("rich text") << "bold words" << QByteArray("{\\rtf1\\ansi {\\b bold} words\\par}")
                                    << true << "New Item"
                                    << "bold words";
+        // Raw 8-bit characters of another program's RTF are Windows-1252.
+        QTest::newRow("rich text, 8-bit") << QStringLiteral("\u20ac 5") << QByteArray("{\\rtf1\\ansi \x80 5 \x93ok\x94\\par}")
+                                         << true << "New Item" << QStringLiteral("\u20ac 5 \u201cok\u201d");
         QTest::newRow("item marker") << "_ItemDrag" << QByteArray() << false << ""
                                      << "";
         QTest::newRow("folder marker") << "_FolderDrag" << QByteArray() << false << ""
@@ -1051,7 +1055,7 @@ private Q_SLOTS:
         QCOMPARE(item->subject, subject);
         QCOMPARE(item->NotesPlainText().trimmed(), notes);
         if (!rtf.isEmpty())
-            QCOMPARE(item->RichString, QString::fromLatin1(rtf));
+            QCOMPARE(StringToCp1252(item->RichString), rtf);
         QCOMPARE(item->priority, QString(kKindInformation));
         QCOMPARE(item->Project, w.Folders().Key(4));
         QCOMPARE(item->ItemKey.size(), 25);
