@@ -73,5 +73,7 @@ void frmMain::ShowAlarm(int position)
     alarm->Init(position);
     alarm->show();
     NotifyAlarm(alarm);
-    alarm->Hold(items->Remove(position));
+    std::unique_ptr<clsItem> item;
+    KeepSelectionWhile([&] { item = items->Remove(position); });
+    alarm->Hold(std::move(item));
 }

@@ -383,8 +383,12 @@ void frmAlarm::DeleteButton_Click()
     closeLater();
     m_return = false;
     release();
-    m_held.reset();
+    // A misclick on a window that pops up over everything must not cost the
+    // item: Undo puts it back like a delete from the list.
+    std::unique_ptr<clsItem> item = std::move(m_held);
     m_item = nullptr;
+    if (m_owner && item)
+        m_owner->RememberDeleted(std::move(item));
 }
 
 void frmAlarm::closeLater()
@@ -436,7 +440,11 @@ void frmAlarm::Unload()
     if (m_return && m_held) {
         if (!App().Items)
             App().Items = std::make_unique<clsItems>();
-        App().Items->Add(std::move(m_held));
+        auto giveBack = [this] { App().Items->Add(std::move(m_held)); };
+        if (m_owner)
+            m_owner->KeepSelectionWhile(giveBack);
+        else
+            giveBack();
     }
     m_held.reset();
     m_item = nullptr;

@@ -15,6 +15,8 @@ int WidgetMessage(const QString& prompt, int style, const QString& title)
     // Stored messages break lines with a bare carriage return.
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Messages carry subjects and file names: markup in them is text.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0x70) {
     case vbCritical:

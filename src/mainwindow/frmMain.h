@@ -178,6 +178,10 @@ public:
     int FindFirstSelectedRow() const;
     int FindFirstSelectedIndex() const;
     void SelectListRow(int row);
+    // Runs change (an alarm taking an item out or giving it back) with the
+    // list's selection kept on the item the user chose; none is selected
+    // when that item itself left.
+    void KeepSelectionWhile(const std::function<void()>& change);
     void ToggleDone();
 
     // Item commands. Each works on the selected item and does nothing
@@ -344,6 +348,7 @@ private:
     // leaves the rest to a pass queued behind the waiting input.
     void scanAlarms();
     bool m_alarmPassQueued = false;
+    bool m_keepSelection = false;
 
     FolderNodes m_folders;
     int m_view = ViewFolder;

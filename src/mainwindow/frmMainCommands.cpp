@@ -53,6 +53,16 @@ int newItemCodeOf(const QString& kind)
 }
 
 frmMain* g_hostWindow = nullptr;
+
+QString DeleteQuestion(const QString& subject)
+{
+    constexpr int kShown = 80;
+    const QString name = subject.simplified();
+    if (name.isEmpty())
+        return QStringLiteral("Are you sure you want to delete the item?");
+    const QString shown = name.size() > kShown ? name.left(kShown - 1) + QChar(0x2026) : name;
+    return QStringLiteral("Are you sure you want to delete the item \"%1\"?").arg(shown);
+}
 } // namespace
 
 void frmMain::buildItemCommands()
@@ -208,11 +218,15 @@ void frmMain::DoNewItem(int code)
 
 void frmMain::DeleteItem(bool ask)
 {
-    if (FindFirstSelectedIndex() < 1)
+    clsItems* items = App().Items.get();
+    const int index = FindFirstSelectedIndex();
+    const clsItem* item = items ? items->Item(index) : nullptr;
+    if (!item)
         return;
+    // The selection may have moved since the user looked: say which item.
     if (ask
-        && ShowMessage(QStringLiteral("Are you sure you want to delete the item?"),
-               vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Delete Item"))
+        && ShowMessage(DeleteQuestion(item->subject), vbYesNo | vbExclamation | vbDefaultButton2,
+               QStringLiteral("Delete Item"))
             != vbYes)
         return;
     DeleteSelectedItem();

@@ -418,14 +418,39 @@ void frmMain::SelectListRow(int row)
     ListView1->scrollTo(i);
 }
 
+void frmMain::KeepSelectionWhile(const std::function<void()>& change)
+{
+    const QString chosen = SelectedItemKey();
+    const bool inList = CurrentView() != ViewCalendar;
+    const bool outer = !m_keepSelection;
+    m_keepSelection = true;
+    change();
+    if (outer)
+        m_keepSelection = false;
+    if (!outer || !inList || !App().Items || SelectedItemKey() == chosen)
+        return;
+    const int index = chosen.isEmpty() ? -1 : App().Items->FindByKey(chosen);
+    const int row = index > 0 ? ListModel->rowOfIndex(index) : -1;
+    if (row >= 0) {
+        // Where the user scrolled the list stays as it is.
+        ListView1->selectionModel()->setCurrentIndex(ListModel->index(row, kColumnSubject),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        // The chosen item itself left: a neighbour would be the wrong item
+        // for the next Done or Delete.
+        ListView1->selectionModel()->clearSelection();
+    }
+}
+
 void frmMain::listRowAdded(int row)
 {
-    SelectListRow(row);
+    if (!m_keepSelection)
+        SelectListRow(row);
 }
 
 void frmMain::listRowRemoved(int row, int rows)
 {
-    if (rows > 0)
+    if (rows > 0 && !m_keepSelection)
         SelectListRow(std::min(row, rows));
 }
 

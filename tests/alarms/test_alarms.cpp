@@ -10,6 +10,8 @@
 #include "integration/frmHelp.h"
 #include "integration/modHelp.h"
 #include "mainwindow/BackupCommands.h"
+#include "mainwindow/ItemListModel.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/frmMain.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
@@ -23,7 +25,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -90,6 +94,44 @@ bool choose(QComboBox* list, const QString& text)
     for (int i = 0; i < target; ++i)
         QTest::keyClick(list, Qt::Key_Down);
     return list->currentText() == text;
+}
+// Clicks the list row showing the item with this subject, on the viewport.
+bool clickRow(frmMain& w, const QString& subject)
+{
+    for (int r = 0; r < w.ListModel->rowCount(); ++r) {
+        const clsItem* item = w.ListModel->itemAtRow(r);
+        if (item && item->subject == subject) {
+            const QRect rect = w.ListView1->visualRect(w.ListModel->index(r, kColumnSubject));
+            QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
+            return true;
+        }
+    }
+    return false;
+}
+
+QString selectedSubject(frmMain& w)
+{
+    const clsItem* item = App().Items ? App().Items->Item(w.FindFirstSelectedIndex()) : nullptr;
+    return item ? item->subject : QString();
+}
+
+void clickToolbarButton(frmMain& w, const QString& key)
+{
+    QAction* a = w.ToolbarButtons->button(key);
+    QWidget* b = a ? w.Toolbar1->widgetForAction(a) : nullptr;
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Presses a button of the only alarm window and waits for it to go.
+bool pressAlarmButton(QPushButton* frmAlarm::*button)
+{
+    const QList<frmAlarm*> open = VisibleWindows<frmAlarm>();
+    if (open.size() != 1)
+        return false;
+    QPointer<frmAlarm> a(open.first());
+    QTest::mouseClick(a->*button, Qt::LeftButton);
+    return QTest::qWaitFor([&a] { return !a; }, 2000);
 }
 } // namespace
 
@@ -392,6 +434,123 @@ private Q_SLOTS:
             const std::optional<int> lead = WarningLeadMinutes(reminder);
             QCOMPARE(back->NextAlarm, at(kNow.addSecs(newDueOffset - 60 * lead.value_or(0))));
         }
+    }
+
+    // A Delete in the alarm window is one more delete Undo puts back, after a
+    // save and a reload as well.
+    void deleteCanBeUndone_data()
+    {
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<bool>("secondAlarm");
+        QTest::newRow("one-off") << "No Repeat" << false;
+        QTest::newRow("repeating") << "Weekly" << false;
+        QTest::newRow("after another alarm closes") << "No Repeat" << true;
+    }
+    void deleteCanBeUndone()
+    {
+        QFETCH(QString, repeat);
+        QFETCH(bool, secondAlarm);
+        frmMain& w = *m_main;
+        clsItem* item = addTimed(QStringLiteral("pay the rent"), kNow.addSecs(-60), QStringLiteral("10 Minutes"), repeat);
+        const QString key = item->ItemKey;
+        const double due = item->DateStart;
+        if (secondAlarm)
+            addTimed(QStringLiteral("water the plants"), kNow.addSecs(-30), QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), secondAlarm ? 2 : 1);
+        frmAlarm* a = nullptr;
+        for (frmAlarm* open : VisibleWindows<frmAlarm>())
+            if (open->item()->ItemKey == key)
+                a = open;
+        QVERIFY(a);
+        QPointer<frmAlarm> gone(a);
+        QTest::mouseClick(a->DeleteButton, Qt::LeftButton);
+        QTRY_VERIFY(!gone);
+        QVERIFY(!findItem(key));
+        // Undo waits while another window holds an item out.
+        QCOMPARE(w.mnuEditUndo->isEnabled(), !secondAlarm);
+        if (secondAlarm) {
+            QVERIFY(pressAlarmButton(&frmAlarm::CancelButton));
+            QVERIFY(w.mnuEditUndo->isEnabled());
+        }
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(findItem(key));
+        const clsItem* back = findItem(key);
+        QCOMPARE(back->subject, QStringLiteral("pay the rent"));
+        QCOMPARE(back->DateStart, due);
+        QCOMPARE(back->RepeatType, repeat);
+        QCOMPARE(back->xReminder, QStringLiteral("10 Minutes"));
+        QCOMPARE(selectedSubject(w), QStringLiteral("pay the rent"));
+        QVERIFY(!w.mnuEditUndo->isEnabled());
+
+        const QString path = m_home->path() + QStringLiteral("/saved.nbx");
+        QVERIFY(SaveDocument(path));
+        w.DoNewFile();
+        QCOMPARE(LoadDocument(path), 1);
+        QVERIFY(findItem(key));
+    }
+
+    // An alarm taking an item out of the list or giving it back leaves the
+    // selection on the item the user clicked, so the next Delete removes
+    // that item, and the question says which one it is.
+    void alarmsKeepTheSelection_data()
+    {
+        QTest::addColumn<bool>("clickFirst"); // click before the alarm opens
+        QTest::addColumn<bool>("giveBack"); // snooze the alarm before deleting
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("deleted"); // "" when Delete finds nothing selected
+        QTest::newRow("alarm takes out a row above") << true << false << "chosen" << "chosen";
+        QTest::newRow("alarm gives back a row above") << false << true << "chosen" << "chosen";
+        QTest::newRow("alarm takes out and gives back") << true << true << "chosen" << "chosen";
+        QTest::newRow("the chosen item alarms") << true << false << "due now" << "";
+    }
+    void alarmsKeepTheSelection()
+    {
+        QFETCH(bool, clickFirst);
+        QFETCH(bool, giveBack);
+        QFETCH(QString, chosen);
+        QFETCH(QString, deleted);
+        frmMain& w = *m_main;
+        addTimed(QStringLiteral("due now"), kNow, QStringLiteral("When Due"));
+        addTimed(QStringLiteral("next"), kNow.addDays(1), QStringLiteral("No Warning"));
+        addTimed(QStringLiteral("chosen"), kNow.addDays(2), QStringLiteral("No Warning"));
+        addTimed(QStringLiteral("last"), kNow.addDays(3), QStringLiteral("No Warning"));
+        w.LoadList();
+        QCOMPARE(w.ListModel->rowCount(), 4);
+        if (clickFirst) {
+            QVERIFY(clickRow(w, chosen));
+            QCOMPARE(selectedSubject(w), chosen);
+        }
+        QVERIFY(tick(w));
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        if (!clickFirst) {
+            QVERIFY(clickRow(w, chosen));
+            QCOMPARE(selectedSubject(w), chosen);
+        }
+        QCOMPARE(selectedSubject(w), deleted);
+        if (giveBack) {
+            QVERIFY(pressAlarmButton(&frmAlarm::SnoozeButton));
+            QCOMPARE(w.ListModel->rowCount(), 4);
+            QCOMPARE(selectedSubject(w), deleted);
+        }
+
+        MessageQueue box;
+        box.answer(vbYes);
+        clickToolbarButton(w, QStringLiteral("Delete"));
+        QStringList left;
+        App().Items->ForEach([&left](int, const clsItem& item) { left << item.subject; });
+        if (deleted.isEmpty()) {
+            QVERIFY(box.shown.isEmpty());
+            QCOMPARE(left.size(), giveBack ? 4 : 3);
+            return;
+        }
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown[0].prompt, QStringLiteral("Are you sure you want to delete the item \"%1\"?").arg(deleted));
+        QVERIFY(!left.contains(deleted));
+        QCOMPARE(left.size(), giveBack ? 3 : 2);
     }
 
     void openHandsTheItemToAnEditor()

@@ -422,7 +422,8 @@ private Q_SLOTS:
         command(w);
         QCOMPARE(box.shown.size(), asks ? 1 : 0);
         if (asks) {
-            QCOMPARE(box.shown[0].prompt, QStringLiteral("Are you sure you want to delete the item?"));
+            // The question names the item it is about.
+            QCOMPARE(box.shown[0].prompt, QStringLiteral("Are you sure you want to delete the item \"victim\"?"));
             QCOMPARE(box.shown[0].title, QStringLiteral("Delete Item"));
             QCOMPARE(box.shown[0].style, int(vbYesNo | vbExclamation | vbDefaultButton2));
             QVERIFY(!box.shown[0].idleWhileShown);
