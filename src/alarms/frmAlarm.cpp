@@ -350,9 +350,13 @@ void frmAlarm::DoneButton_Click()
     if (m_byButton || !m_item)
         return;
     m_item->RepeatRecord();
-    // A repeating item keeps its advance warning at its next date.
-    if (m_item->Done != 1)
+    // A repeating item keeps its advance warning at its next date. An item
+    // handled late may have reached a time today that is already past; it
+    // would alarm again at once.
+    if (m_item->Done != 1) {
+        RepeatAfter(*m_item, Clock::nowDouble());
         m_item->SetNextAlarm();
+    }
     closeLater();
 }
 

@@ -159,3 +159,20 @@ void clsItem::SetNextAlarm()
         return;
     NextAlarm = AddSecondsToDate(DateStart, -60LL * *lead);
 }
+
+void RepeatAfter(clsItem& item, double now)
+{
+    if (item.HasDate != 1 || !IsRepeatingRule(item.RepeatType))
+        return;
+    const QTime time = DoubleToTime(item.DateStart);
+    QDate day = DoubleToDate(item.DateStart);
+    // Each step moves at least one day, so a day past now ends it.
+    while (CompareDateTimes(DateToDouble(day, time), now) <= 0) {
+        const QDate next = RepeatStep(day, item.RepeatType);
+        if (next <= day)
+            return;
+        day = next;
+    }
+    item.DateStart = DateToDouble(day, time);
+    item.NextAlarm = item.DateStart;
+}

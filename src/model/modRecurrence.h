@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+class clsItem;
+
 // Repeat rules and alarm times. clsItem::RepeatRecord and clsItem::SetNextAlarm
 // (declared in clsItem.h) are defined beside these helpers.
 
@@ -13,3 +15,8 @@ bool IsRepeatingRule(const QString& rule);
 // it goes on to the next month that has the same day (31 January goes to
 // 31 March). An unknown rule or "No Repeat" returns the day unchanged.
 QDate RepeatStep(const QDate& day, const QString& rule);
+
+// Steps a repeating item on by its rule until it falls due after now (after
+// RepeatRecord that is a step or two). An item that does not repeat, or has
+// no date, is left as it is.
+void RepeatAfter(clsItem& item, double now);

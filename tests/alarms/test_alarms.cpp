@@ -553,6 +553,63 @@ private Q_SLOTS:
         QCOMPARE(left.size(), giveBack ? 3 : 2);
     }
 
+    // Repeat from the alarm window moves a late item to its first time after
+    // now, not to a time today that has already passed.
+    void repeatStepsPastNow_data()
+    {
+        QTest::addColumn<QDateTime>("due");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QDateTime>("handled");
+        QTest::addColumn<QDateTime>("next");
+        const QDate wed(2024, 5, 15);
+        QTest::newRow("daily 00:52 handled at 10:00") << QDateTime(wed.addDays(-1), QTime(0, 52)) << "Daily"
+                                                      << "When Due" << QDateTime(wed, QTime(10, 0))
+                                                      << QDateTime(wed.addDays(1), QTime(0, 52));
+        QTest::newRow("daily, days late") << QDateTime(wed.addDays(-5), QTime(0, 52)) << "Daily" << "15 Minutes"
+                                          << QDateTime(wed, QTime(10, 0)) << QDateTime(wed.addDays(1), QTime(0, 52));
+        QTest::newRow("daily, later today still to come") << QDateTime(wed.addDays(-1), QTime(23, 0)) << "Daily"
+                                                          << "When Due" << QDateTime(wed, QTime(10, 0))
+                                                          << QDateTime(wed, QTime(23, 0));
+        QTest::newRow("weekdays, Friday morning handled at noon")
+            << QDateTime(QDate(2024, 5, 16), QTime(8, 0)) << "Weekdays" << "When Due"
+            << QDateTime(QDate(2024, 5, 17), QTime(12, 0)) << QDateTime(QDate(2024, 5, 20), QTime(8, 0));
+        QTest::newRow("Tue/Thu handled on the day, after the time")
+            << QDateTime(QDate(2024, 5, 14), QTime(9, 0)) << "Tue/Thu" << "When Due"
+            << QDateTime(QDate(2024, 5, 16), QTime(9, 30)) << QDateTime(QDate(2024, 5, 21), QTime(9, 0));
+        QTest::newRow("monthly handled on the day, after the time")
+            << QDateTime(QDate(2024, 4, 15), QTime(7, 0)) << "Monthly" << "When Due" << QDateTime(wed, QTime(8, 0))
+            << QDateTime(QDate(2024, 6, 15), QTime(7, 0));
+        QTest::newRow("handled in the warning, before the time")
+            << QDateTime(wed, QTime(10, 30)) << "Daily" << "60 Minutes" << QDateTime(wed, QTime(10, 0))
+            << QDateTime(wed.addDays(1), QTime(10, 30));
+    }
+    void repeatStepsPastNow()
+    {
+        QFETCH(QDateTime, due);
+        QFETCH(QString, repeat);
+        QFETCH(QString, warning);
+        QFETCH(QDateTime, handled);
+        QFETCH(QDateTime, next);
+        frmMain& w = *m_main;
+        Clock::setNow(handled);
+        const QString key = addTimed(QStringLiteral("take the pills"), due, warning, repeat)->ItemKey;
+        QVERIFY(tick(w));
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        QCOMPARE(VisibleWindows<frmAlarm>().first()->DoneButton->text(), QStringLiteral("Repeat"));
+        QVERIFY(pressAlarmButton(&frmAlarm::DoneButton));
+        const clsItem* back = findItem(key);
+        QVERIFY(back);
+        QCOMPARE(back->Done, qint16(0));
+        QCOMPARE(DoubleToDateTime(back->DateStart), next);
+        const std::optional<int> lead = WarningLeadMinutes(warning);
+        QCOMPARE(DoubleToDateTime(back->NextAlarm), next.addSecs(-60 * lead.value_or(0)));
+        // Not back at the next tick.
+        Clock::advance(5);
+        QVERIFY(tick(w));
+        QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
+    }
+
     void openHandsTheItemToAnEditor()
     {
         frmMain& w = *m_main;
