@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@
 
 namespace {
 int g_openAlarms = 0;
+constexpr int kSubjectLines = 3;
 
 constexpr int kSnoozeMinutes[] = { 5, 10, 15, 30, 60 };
 const std::pair<const char*, int> kWarnMeChoices[] = { { "When Due", 0 }, { "5 minutes before", 5 },
@@ -33,6 +36,35 @@ const std::pair<const char*, int> kWarnMeChoices[] = { { "When Due", 0 }, { "5 m
 QString twoDigits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The subject in at most maxLines lines of width; a subject that goes on
+// further ends in an ellipsis. Long words break anywhere, so nothing is cut
+// at the label's edge.
+QString fitSubject(const QString& subject, const QFont& font, int width, int maxLines, bool* elided)
+{
+    const QString text = subject.simplified();
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    *elided = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            const QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+            *elided = last != rest;
+            lines << last;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString endTimeSuffix(const clsItem& item)
@@ -89,7 +121,8 @@ void frmAlarm::buildControls()
     lblSubject = new QLabel(frmSubject);
     lblSubject->setObjectName(QStringLiteral("lblSubject"));
     lblSubject->setTextFormat(Qt::PlainText);
-    lblSubject->setWordWrap(true);
+    // Init breaks the subject into lines itself.
+    lblSubject->setWordWrap(false);
     lblSubject->setFixedWidth(textWidth);
     QFont bold = lblSubject->font();
     bold.setBold(true);
@@ -190,9 +223,11 @@ void frmAlarm::Init(int position)
     setWindowTitle(QStringLiteral("Alarm"));
     if (!m_item)
         return;
-    lblSubject->setText(m_item->subject);
-    const int lines = fontMetrics().lineSpacing();
-    lblSubject->setFixedHeight(std::clamp(lblSubject->heightForWidth(lblSubject->width()), lines, 4 * lines));
+    bool elided = false;
+    lblSubject->setText(fitSubject(
+        m_item->subject, lblSubject->font(), lblSubject->contentsRect().width(), kSubjectLines, &elided));
+    lblSubject->setToolTip(elided ? m_item->subject : QString());
+    lblSubject->setFixedHeight(std::max(lblSubject->sizeHint().height(), lblSubject->fontMetrics().lineSpacing()));
     // From here on the item alarms again at its due time unless the user
     // chooses otherwise.
     m_item->NextAlarm = m_item->DateStart;
@@ -216,6 +251,17 @@ void frmAlarm::Hold(std::unique_ptr<clsItem> item)
     m_held = std::move(item);
     m_item = m_held.get();
     App().HeldItems.push_back(m_item);
+}
+
+int frmAlarm::QuickLinkIndex() const
+{
+    return m_held ? m_held->QuickLinkIndex : 0;
+}
+
+void frmAlarm::SetQuickLinkIndex(int n)
+{
+    if (m_held)
+        m_held->QuickLinkIndex = static_cast<qint16>(n);
 }
 
 void frmAlarm::release()

@@ -27,6 +27,9 @@ class frmMain;
 class frmAlarm : public QWidget
 {
     Q_OBJECT
+    // The quick-link button of the held item: a drop on that button while
+    // the item is out of the collection takes it off, as for an editor.
+    Q_PROPERTY(int quickLinkIndex READ QuickLinkIndex WRITE SetQuickLinkIndex)
 public:
     explicit frmAlarm(frmMain* owner = nullptr);
     ~frmAlarm() override;
@@ -45,6 +48,8 @@ public:
 
     const clsItem* item() const { return m_item; }
     bool ReturnFlag() const { return m_return; }
+    int QuickLinkIndex() const;
+    void SetQuickLinkIndex(int n);
     bool WarnMode() const { return m_warnMode; }
     int FlashPhase() const { return m_phase; }
 

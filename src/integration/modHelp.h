@@ -17,6 +17,7 @@ QString ChooseHelpTopic(const QString& TheTopic, const QWidget* mainWindow);
 // "<help file>::/<topic>"
 QString HelpTopicPath(const QString& topic);
 
-// Shows the topic in the one help window, owned by owner.
+// Shows the topic in the one help window, owned by owner; while a modal
+// dialog is open the dialog holds it, so that both can be used.
 frmHelp* ShowHelpTopic(const QString& topic, QWidget* owner);
 frmHelp* CurrentHelpWindow();

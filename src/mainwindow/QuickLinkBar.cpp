@@ -26,8 +26,11 @@ const char* const kQuickLinkProperty = "quickLinkIndex";
 } // namespace
 
 QuickLinkLabel::QuickLinkLabel(const QString& text, QWidget* parent)
-    : ClickLabel(text, parent)
+    : ClickLabel(parent)
 {
+    // A caption is what the user typed, markup and all.
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setAcceptDrops(true);
 }
 

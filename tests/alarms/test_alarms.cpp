@@ -10,6 +10,7 @@
 #include "integration/frmHelp.h"
 #include "integration/modHelp.h"
 #include "mainwindow/BackupCommands.h"
+#include "mainwindow/ClickLabel.h"
 #include "mainwindow/ItemListModel.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/frmMain.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -608,6 +610,77 @@ private Q_SLOTS:
         Clock::advance(5);
         QVERIFY(tick(w));
         QVERIFY(VisibleWindows<frmAlarm>().isEmpty());
+    }
+
+    // A long subject is cut at a word with an ellipsis, in whole lines, and
+    // the whole subject is in the tip; a short one is shown as it is.
+    void longSubjectIsElided_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << "Call the bank" << false;
+        QTest::newRow("markup is text") << "<h1>Big</h1>" << false;
+        QTest::newRow("many words") << QStringLiteral("Review ").repeated(60).trimmed() << true;
+        QTest::newRow("one long word") << QStringLiteral("https://example.com/") + QStringLiteral("x").repeated(400)
+                                       << true;
+        QTest::newRow("line breaks") << "first line\nsecond line" << false;
+    }
+    void longSubjectIsElided()
+    {
+        QFETCH(QString, subject);
+        QFETCH(bool, elided);
+        frmMain& w = *m_main;
+        addTimed(subject, kNow, QStringLiteral("When Due"));
+        QVERIFY(tick(w));
+        frmAlarm* a = VisibleWindows<frmAlarm>().value(0);
+        QVERIFY(a);
+        QLabel* label = a->lblSubject;
+        const QString shown = label->text();
+        QCOMPARE(shown.endsWith(QChar(0x2026)), elided);
+        QCOMPARE(label->toolTip(), elided ? subject : QString());
+        if (!elided)
+            QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), subject.simplified());
+        // Every line fits the label's width, and the label is tall enough
+        // for every line: none is cut at an edge.
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QVERIFY(lines.size() <= 3);
+        for (const QString& line : lines)
+            QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+        QVERIFY(label->height() >= lines.size() * label->fontMetrics().lineSpacing());
+        QVERIFY(a->frmSubject->geometry().contains(label->geometry().translated(a->frmSubject->pos())));
+    }
+
+    // A drop on a quick-link button takes the button from an item an alarm
+    // window holds, so that the item does not bring a second one back.
+    void dropTakesButtonFromAlarmItem()
+    {
+        frmMain& w = *m_main;
+        clsItem* held = addTimed(QStringLiteral("held"), kNow, QStringLiteral("When Due"));
+        held->QuickLinkIndex = 3;
+        const QString heldKey = held->ItemKey;
+        const QString otherKey = addTimed(QStringLiteral("other"), kNow.addDays(1), QStringLiteral("No Warning"))->ItemKey;
+        w.LoadList();
+        QVERIFY(tick(w));
+        QCOMPARE(VisibleWindows<frmAlarm>().size(), 1);
+        QVERIFY(clickRow(w, QStringLiteral("other")));
+        QWidget* label = w.lblLink[2];
+        QMimeData mime;
+        mime.setText(QStringLiteral("_ItemDrag"));
+        const QPoint pos = label->rect().center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &enter);
+        QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &drop);
+        QCOMPARE(findItem(otherKey)->QuickLinkIndex, qint16(3));
+        QVERIFY(pressAlarmButton(&frmAlarm::SnoozeButton));
+        QCOMPARE(findItem(heldKey)->QuickLinkIndex, qint16(0));
+        QCOMPARE(findItem(otherKey)->QuickLinkIndex, qint16(3));
+        const QString path = m_home->path() + QStringLiteral("/saved.nbx");
+        QVERIFY(SaveDocument(path));
+        w.DoNewFile();
+        QCOMPARE(LoadDocument(path), 1);
+        QCOMPARE(findItem(heldKey)->QuickLinkIndex, qint16(0));
+        QCOMPARE(findItem(otherKey)->QuickLinkIndex, qint16(3));
     }
 
     void openHandsTheItemToAnEditor()

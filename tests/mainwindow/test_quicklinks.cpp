@@ -3,6 +3,9 @@
 
 #include "app/core/modDates.h"
 #include "editor/frmEdit.h"
+#include "integration/HelpBrowser.h"
+#include "integration/frmHelp.h"
+#include "integration/modHelp.h"
 #include "mainwindow/ClickLabel.h"
 #include "mainwindow/ItemListModel.h"
 #include "mainwindow/QuickLinkBar.h"
@@ -12,11 +15,14 @@
 #include "storage/DocumentFile.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -77,6 +83,13 @@ class TestQuickLinks : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef ND_HELP_CHM
+        SetHelpFilePath(QStringLiteral(ND_HELP_CHM));
+#endif
+    }
+
     void init()
     {
         m_data = std::make_unique<TempDataHome>();
@@ -87,6 +100,7 @@ private Q_SLOTS:
     void cleanup()
     {
         CloseWindows<frmEdit>();
+        delete CurrentHelpWindow();
         m_main.reset();
         m_messages.reset();
         m_data.reset();
@@ -278,6 +292,80 @@ private Q_SLOTS:
         QCOMPARE(m_main->lblLink[3]->text(), QString());
         QCOMPARE(m_main->lblLink[6]->text(), QStringLiteral("Docs"));
         QVERIFY(!m_main->lblLink[3]->isVisible());
+    }
+
+    // A caption is shown as typed: markup in it is not rendered.
+    void captionIsPlainText()
+    {
+        frmMain& w = *m_main;
+        const QString typed = QStringLiteral("<h1>Big</h1>");
+        whenModalOpens<frmLinks>(this, [&](frmLinks* dialog) {
+            dialog->Text[0]->selectAll();
+            QTest::keyClicks(dialog->Text[0], typed);
+            QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+        });
+        chooseMenuEntry(w.mnuOptions, "mnuOptionsQuickLinks");
+        QLabel* label = w.lblLink[0];
+        QCOMPARE(label->text(), typed);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Drawn as the characters typed, in the buttons' own font.
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(typed));
+        QVERIFY(label->sizeHint().height() < 2 * label->fontMetrics().height());
+    }
+
+    // Help from the caption dialog opens a window the user can work in while
+    // the dialog is still open, and that stays when the dialog closes.
+    void helpIsUsableWithTheDialogOpen_data()
+    {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("help opened by the dialog") << false;
+        QTest::newRow("help already open") << true;
+    }
+    void helpIsUsableWithTheDialogOpen()
+    {
+#ifndef ND_HELP_CHM
+        QSKIP("the help file is not built");
+#else
+        QFETCH(bool, openBefore);
+        frmMain& w = *m_main;
+        if (openBefore) {
+            chooseMenuEntry(w.mnuHelp, "mnuHelpHelp");
+            QVERIFY(CurrentHelpWindow());
+        }
+        QString topicShown;
+        QString topicAfterClick;
+        bool dialogOpen = false;
+        whenModalOpens<frmLinks>(this, [&](frmLinks* dialog) {
+            QTest::mouseClick(dialog->Command3, Qt::LeftButton);
+            frmHelp* help = CurrentHelpWindow();
+            if (help && QTest::qWaitForWindowExposed(help)) {
+                topicShown = help->browser()->source().path();
+                // Home in the help window's toolbar, clicked through the
+                // window system, where a blocked window drops the click.
+                auto* bar = help->findChild<QToolBar*>(QStringLiteral("tbHelp"));
+                QWidget* home = bar ? bar->widgetForAction(help->actHome) : nullptr;
+                if (home) {
+                    const QPoint at = home->mapTo(help, home->rect().center());
+                    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, at);
+                    QTest::qWait(50);
+                    topicAfterClick = help->browser()->source().path();
+                }
+            }
+            dialogOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->Command2, Qt::LeftButton);
+        });
+        chooseMenuEntry(w.mnuOptions, "mnuOptionsQuickLinks");
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(topicShown, QStringLiteral("/quicklinks.htm"));
+        QCOMPARE(topicAfterClick, QStringLiteral("/introduction.htm"));
+        QVERIFY(dialogOpen);
+        // The window outlives the dialog, back with the main window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(CurrentHelpWindow());
+        QVERIFY(CurrentHelpWindow()->isVisible());
+        QCOMPARE(CurrentHelpWindow()->parentWidget(), &w);
+        QCOMPARE(CurrentHelpWindow()->browser()->source().path(), QStringLiteral("/introduction.htm"));
+#endif
     }
 
     void dialogDisabledWhileItemOpen()
