@@ -86,6 +86,8 @@ frmAlarm::frmAlarm(frmMain* owner)
     // The alarm must not take the keys the user is typing elsewhere: a stray
     // Space or Enter could otherwise complete or delete the item.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The tip with the whole subject shows without a click on the window first.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     FormRegistry::Register(this);
     m_icons = { QIcon(QStringLiteral(":/icons/alarm/alarm1.svg")), QIcon(QStringLiteral(":/icons/alarm/alarm2.svg")) };
     buildControls();

@@ -30,6 +30,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -648,6 +650,19 @@ private Q_SLOTS:
             QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         QVERIFY(label->height() >= lines.size() * label->fontMetrics().lineSpacing());
         QVERIFY(a->frmSubject->geometry().contains(label->geometry().translated(a->frmSubject->pos())));
+        if (!elided)
+            return;
+        // The pointer resting on the subject shows the tip, though the alarm
+        // window never took the focus from the window the user works in.
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        QVERIFY(!a->isActiveWindow());
+        const QPoint at = label->mapTo(a, label->rect().center());
+        QTest::mouseMove(a->windowHandle(), at - QPoint(3, 0));
+        QTest::mouseMove(a->windowHandle(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), subject);
+        QToolTip::hideText();
     }
 
     // A drop on a quick-link button takes the button from an item an alarm
@@ -996,8 +1011,8 @@ private Q_SLOTS:
         }
     }
 
-    // Not a check: opens a Warn Me alarm and an overdue flashing one for
-    // looking at under a display (ND_ALARM_LOOK=1, ND_LOOK_SECONDS).
+    // Not a check: opens a Warn Me alarm, an overdue flashing one and one
+    // with a long subject for looking at under a display (ND_ALARM_LOOK=1, ND_LOOK_SECONDS).
     void look()
     {
         if (qEnvironmentVariableIsEmpty("ND_ALARM_LOOK"))
@@ -1011,6 +1026,10 @@ private Q_SLOTS:
         QTest::qWait(qEnvironmentVariableIntValue("ND_LOOK_SECONDS") * 500);
         addTimed(QStringLiteral("Renew the car insurance"), QDateTime::currentDateTime().addDays(-1),
             QStringLiteral("When Due"), QString(kRepeatWeekly));
+        QVERIFY(tick(w));
+        addTimed(QStringLiteral("Prepare the quarterly report for the board with the figures from every branch, "
+                                "the budget for next year and the notes from the last three meetings"),
+            QDateTime::currentDateTime().addSecs(-120), QStringLiteral("When Due"));
         QVERIFY(tick(w));
         QTest::qWait(qEnvironmentVariableIntValue("ND_LOOK_SECONDS") * 1000);
     }
