@@ -287,9 +287,31 @@ void readRepeat(icalcomponent* root, icalcomponent* c, Item* item)
         item->setProperty(QStringLiteral("RecurrenceExceptions"), exceptions);
 }
 
+// When the entry last changed: LAST-MODIFIED, else DTSTAMP; invalid when
+// the file says neither.
+QDateTime lastModified(icalcomponent* c)
+{
+    for (icalproperty_kind kind : { ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY }) {
+        icalproperty* p = icalcomponent_get_first_property(c, kind);
+        if (!p)
+            continue;
+        const icaltimetype t = kind == ICAL_LASTMODIFIED_PROPERTY ? icalproperty_get_lastmodified(p)
+                                                                  : icalproperty_get_dtstamp(p);
+        if (icaltime_is_null_time(t) || icaltime_is_date(t))
+            continue;
+        const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second),
+            icaltime_is_utc(t) ? Qt::UTC : Qt::LocalTime);
+        if (when.isValid())
+            return when.toUTC();
+    }
+    return {};
+}
+
 bool readEntry(icalcomponent* root, icalcomponent* c, bool todo, Item* item, QString* error)
 {
     item->uid = uidOf(c);
+    if (const QDateTime changed = lastModified(c); changed.isValid())
+        item->setProperty(QStringLiteral("LastModified"), changed);
     item->setProperty(QStringLiteral("subject"), propertyText(c, ICAL_SUMMARY_PROPERTY));
     item->setProperty(QStringLiteral("Body"), propertyText(c, ICAL_DESCRIPTION_PROPERTY));
     readRepeat(root, c, item);
@@ -559,7 +581,63 @@ void writeRule(icalcomponent* root, icalcomponent* c, const Item& item, const QD
     icalcomponent_add_property(c, icalproperty_new_rrule(rule));
 }
 
+// The start a repeating entry is written with. The item holds its next
+// occurrence; written as the start it would drop every earlier occurrence
+// from other calendars. So when the item's start is still an occurrence of
+// the series as the file begins it (with the item's rule and time of day),
+// the series keeps its first day. A start off the series begins it anew.
+QDateTime seriesStart(icalcomponent* root, icalcomponent* c, const Item& item, const QDateTime& start, bool allDay)
+{
+    const QString rule = item.text(QStringLiteral("RecurrenceRule"));
+    if (rule.isEmpty() || !start.isValid() || propertyText(c, ICAL_RRULE_PROPERTY).isEmpty())
+        return start;
+    const TimeValue first = readTime(root, anchorProperty(c));
+    if (!first.valid())
+        return start;
+    const QDateTime candidate(first.local.date(), allDay ? QTime(0, 0) : start.time());
+    if (!candidate.isValid() || candidate.date() >= start.date())
+        return start;
+    const QDateTime next = NextOccurrence(rule, candidate, allDay, start.date());
+    return next.isValid() && next.date() == start.date() ? candidate : start;
+}
+
 } // namespace
+
+bool RemoveICalendarEntry(const QByteArray& existing, const QString& uid, QByteArray* out, bool* empty, QString* error)
+{
+    ComponentPtr root = parse(existing);
+    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+        *error = QStringLiteral("not an iCalendar file");
+        return false;
+    }
+    std::vector<icalcomponent*> gone;
+    bool others = false;
+    for (icalcomponent_kind kind : { ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT, ICAL_VJOURNAL_COMPONENT }) {
+        for (icalcomponent* e = icalcomponent_get_first_component(root.get(), kind); e;
+             e = icalcomponent_get_next_component(root.get(), kind)) {
+            if (uidOf(e) == uid)
+                gone.push_back(e);
+            else
+                others = true;
+        }
+    }
+    for (icalcomponent* e : gone) {
+        icalcomponent_remove_component(root.get(), e);
+        icalcomponent_free(e);
+    }
+    *empty = !others;
+    out->clear();
+    if (others) {
+        char* text = icalcomponent_as_ical_string_r(root.get());
+        if (!text) {
+            *error = QStringLiteral("the file could not be written");
+            return false;
+        }
+        *out = QByteArray(text);
+        std::free(text);
+    }
+    return true;
+}
 
 bool ReadICalendar(const QByteArray& data, bool todos, std::vector<Item>* items, QString* error)
 {
@@ -679,7 +757,11 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
         icalcomponent_add_property(c, icalproperty_new_uid(uid.constData()));
         icalcomponent_add_component(root.get(), c);
     }
-    const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    // The item's own time of change when it has one: the same entry written
+    // on two machines says the same.
+    const QDateTime modified = item.property(QStringLiteral("LastModified")).toDateTime();
+    const icaltimetype now = modified.isValid() ? utcValue(modified)
+                                               : icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     removeAll(c, ICAL_DTSTAMP_PROPERTY);
     icalcomponent_add_property(c, icalproperty_new_dtstamp(now));
     removeAll(c, ICAL_LASTMODIFIED_PROPERTY);
@@ -703,8 +785,17 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
             removeAll(c, ICAL_COMPLETED_PROPERTY);
             icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
         }
-        const QDateTime start = item.property(QStringLiteral("StartDate")).toDateTime();
-        const QDateTime due = item.property(QStringLiteral("DueDate")).toDateTime();
+        QDateTime start = item.property(QStringLiteral("StartDate")).toDateTime();
+        QDateTime due = item.property(QStringLiteral("DueDate")).toDateTime();
+        const QDateTime anchor = start.isValid() ? start : due;
+        const QDateTime series = seriesStart(root.get(), c, item, anchor, true);
+        if (series != anchor) {
+            const qint64 back = anchor.date().daysTo(series.date());
+            if (start.isValid())
+                start = start.addDays(back);
+            if (due.isValid())
+                due = due.addDays(back);
+        }
         removeAll(c, ICAL_DTSTART_PROPERTY);
         removeAll(c, ICAL_DUE_PROPERTY);
         removeAll(c, ICAL_DURATION_PROPERTY);
@@ -714,9 +805,15 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
             icalcomponent_add_property(c, icalproperty_new_due(dateValue(due.date())));
         writeRule(root.get(), c, item, start.isValid() ? start : due, true);
     } else {
-        const QDateTime start = item.property(QStringLiteral("Start")).toDateTime();
-        const QDateTime end = item.property(QStringLiteral("End")).toDateTime();
+        QDateTime start = item.property(QStringLiteral("Start")).toDateTime();
+        QDateTime end = item.property(QStringLiteral("End")).toDateTime();
         const bool allDay = item.property(QStringLiteral("AllDayEvent")).toBool();
+        const QDateTime series = seriesStart(root.get(), c, item, start, allDay);
+        if (series != start) {
+            if (end.isValid())
+                end = series.addSecs(start.secsTo(end));
+            start = series;
+        }
         removeAll(c, ICAL_DTSTART_PROPERTY);
         removeAll(c, ICAL_DTEND_PROPERTY);
         removeAll(c, ICAL_DURATION_PROPERTY);

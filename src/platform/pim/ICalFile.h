@@ -21,10 +21,15 @@ namespace pim {
 // own zone), RecurrenceExceptions (its EXDATEs, likewise) and
 // MovedOccurrences (its RECURRENCE-ID entries: maps of RecurrenceId, Start
 // and End, or Cancelled), and is one item however many of those it has.
+// LastModified (UTC) is the entry's LAST-MODIFIED, else its DTSTAMP.
 // False with *error set when the text is not iCalendar or some of its entries
 // have no usable start: those are left out, the others are still added.
 // Never crashes.
 bool ReadICalendar(const QByteArray& data, bool todos, std::vector<Item>* items, QString* error);
+
+// existing without the events and tasks of uid. *empty is true when no
+// entry is left (the file can go); out is then empty.
+bool RemoveICalendarEntry(const QByteArray& existing, const QString& uid, QByteArray* out, bool* empty, QString* error);
 
 // The UIDs of the events and tasks of a text ("" entries left out), once each.
 QStringList ICalendarUids(const QByteArray& data);
@@ -33,7 +38,10 @@ QStringList ICalendarUids(const QByteArray& data);
 // the item maps), or a new calendar holding the entry when existing is empty.
 // Timed events are written on this machine's zone with its VTIMEZONE; an
 // event of no length has no DTEND. A RecurrenceRule property ("" for none)
-// replaces the file's rule unless that repeats on the same days.
+// replaces the file's rule unless that repeats on the same days. A repeating
+// entry whose start is still an occurrence of the file's series keeps the
+// series' first day. A LastModified property is written as LAST-MODIFIED and
+// DTSTAMP (else the time of writing).
 // False with *error set when existing cannot be read.
 bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* out, QString* error);
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <array>
@@ -366,9 +367,32 @@ std::pair<QString, QString> familyAndGiven(const QString& name)
     return { n.mid(space + 1), n.left(space).trimmed() };
 }
 
+// A card's REV: basic or extended ISO 8601, UTC or local.
+QDateTime revisionOf(const VCard& card)
+{
+    const VCardProperty* rev = card.first(QStringLiteral("REV"));
+    if (!rev)
+        return {};
+    QString text = rev->text().trimmed();
+    const bool utc = text.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive);
+    if (utc)
+        text.chop(1);
+    text.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
+    QDateTime when = QDateTime::fromString(text.left(15), QStringLiteral("yyyyMMdd'T'HHmmss"));
+    if (!when.isValid())
+        when = QDateTime(QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd")), QTime(0, 0));
+    if (!when.isValid())
+        return {};
+    if (utc)
+        when.setTimeZone(QTimeZone::utc());
+    return when.toUTC();
+}
+
 void contactFromCard(const VCard& card, Item* item)
 {
     item->uid = card.uid();
+    if (const QDateTime rev = revisionOf(card); rev.isValid())
+        item->setProperty(QStringLiteral("LastModified"), rev);
     for (const ContactField& f : kContactFields) {
         const int i = slotIndex(card, f);
         QString value;
@@ -545,6 +569,12 @@ void applyContact(VCard* card, const Item& item)
     }
     if (!hadUid)
         kept.push_back(newProperty(QStringLiteral("UID"), {}, EscapeText(item.uid)));
+    const QDateTime changed = item.property(QStringLiteral("LastModified")).toDateTime();
+    if (changed.isValid()) {
+        std::erase_if(kept, [](const VCardProperty& p) { return p.name == QLatin1String("REV"); });
+        kept.push_back(newProperty(
+            QStringLiteral("REV"), {}, changed.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
+    }
     props = std::move(kept);
 }
 
@@ -818,30 +848,82 @@ bool Session::Save(const Item& item, QString* error)
     QByteArray existing;
     if (!file.isEmpty() && !readSmallFile(file, &existing, error))
         return false;
-    if (file.isEmpty()) {
-        QString base = item.uid;
-        base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9@._-]")), QStringLiteral("_"));
-        file = QDir(folder->path).filePath(base + ext);
-    }
+    if (file.isEmpty())
+        file = QDir(folder->path).filePath(FileNameForUid(item.uid, ext));
     QByteArray out;
-    if (folderNumber == olFolderContacts) {
-        std::vector<VCard> cards;
-        if (!existing.isEmpty() && !ParseVCards(existing, &cards, error))
-            return false;
-        auto it = std::find_if(cards.begin(), cards.end(), [&item](const VCard& c) { return c.uid() == item.uid; });
-        if (it == cards.end()) {
-            cards.push_back(VCard());
-            it = cards.end() - 1;
-        }
-        applyContact(&*it, item);
-        for (const VCard& c : cards)
-            out += WriteVCard(c);
-    } else if (!WriteICalendar(existing, item, &out, error)) {
+    if (!RenderItem(item, existing, &out, error))
         return false;
-    }
     if (!writeAtomically(file, out, error))
         return false;
     m_uidIndex[folder->path].insert(item.uid, file);
+    return true;
+}
+
+QString FileNameForUid(const QString& uid, const QString& ext)
+{
+    QString base = uid;
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9@._-]")), QStringLiteral("_"));
+    // A UID of dots alone would name this folder or a hidden file.
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base.prepend(QLatin1Char('_'));
+    return base + ext;
+}
+
+bool ReadItemFile(const QString& path, QByteArray* data, QString* error)
+{
+    return readSmallFile(path, data, error);
+}
+
+bool ReadItemsFromText(int folderNumber, const QByteArray& data, std::vector<Item>* items, QString* error)
+{
+    if (folderNumber == olFolderContacts) {
+        std::vector<VCard> cards;
+        const bool ok = ParseVCards(data, &cards, error);
+        for (const VCard& card : cards) {
+            Item item(olContactItem);
+            contactFromCard(card, &item);
+            items->push_back(std::move(item));
+        }
+        return ok;
+    }
+    return ReadICalendar(data, folderNumber == olFolderTasks, items, error);
+}
+
+bool RenderItem(const Item& item, const QByteArray& existing, QByteArray* out, QString* error)
+{
+    out->clear();
+    if (item.type() != olContactItem)
+        return WriteICalendar(existing, item, out, error);
+    std::vector<VCard> cards;
+    if (!existing.isEmpty() && !ParseVCards(existing, &cards, error))
+        return false;
+    auto it = std::find_if(cards.begin(), cards.end(), [&item](const VCard& c) { return c.uid() == item.uid; });
+    if (it == cards.end()) {
+        cards.push_back(VCard());
+        it = cards.end() - 1;
+    }
+    applyContact(&*it, item);
+    for (const VCard& c : cards)
+        *out += WriteVCard(c);
+    return true;
+}
+
+bool RemoveEntry(int folderNumber, const QByteArray& existing, const QString& uid, QByteArray* out, bool* empty,
+    QString* error)
+{
+    if (folderNumber != olFolderContacts)
+        return RemoveICalendarEntry(existing, uid, out, empty, error);
+    std::vector<VCard> cards;
+    if (!ParseVCards(existing, &cards, error))
+        return false;
+    out->clear();
+    *empty = true;
+    for (const VCard& c : cards) {
+        if (c.uid() != uid) {
+            *out += WriteVCard(c);
+            *empty = false;
+        }
+    }
     return true;
 }
 

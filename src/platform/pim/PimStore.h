@@ -114,6 +114,28 @@ private:
     QHash<QString, QHash<QString, QString>> m_uidIndex;
 };
 
+// The file name a new entry of that UID gets: the UID made safe for a file
+// name, with the extension (".vcf", ".ics").
+QString FileNameForUid(const QString& uid, const QString& ext);
+
+// Reads a regular file of at most the size the folders read; false with
+// *error set for a device, a pipe, a dangling link or a file too large.
+bool ReadItemFile(const QString& path, QByteArray* data, QString* error);
+
+// The items of one file's text as the folder reads them: cards for
+// contacts, events for the calendar, tasks for tasks. Contacts get
+// LastModified (UTC) from REV. False with *error set as Folder::Items says.
+bool ReadItemsFromText(int folderNumber, const QByteArray& data, std::vector<Item>* items, QString* error);
+
+// existing (a file's text, or empty for a new file) with the item's entry
+// written by its UID, as Session::Save writes it. A LastModified property
+// becomes the card's REV.
+bool RenderItem(const Item& item, const QByteArray& existing, QByteArray* out, QString* error);
+
+// existing without the entries of uid; *empty when nothing is left.
+bool RemoveEntry(int folderNumber, const QByteArray& existing, const QString& uid, QByteArray* out, bool* empty,
+    QString* error);
+
 // A UID derived from a key, the same for the same key on every machine.
 QString StableUid(const QString& key);
 
