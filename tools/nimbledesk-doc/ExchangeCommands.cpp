@@ -4,6 +4,7 @@
 #include "app/core/DocumentLock.h"
 #include "app/core/modMessages.h"
 #include "integration/exchange/ClientExchange.h"
+#include "integration/exchange/ExchangeSync.h"
 #include "model/FolderNodes.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
@@ -76,8 +77,16 @@ bool parse(const QStringList& args, bool import, Arguments* a)
     return a->folder != kFolderMyFavorites && a->folder != kFolderMyAgenda;
 }
 
-int usage(bool import)
+enum class Command { Import, Export, Sync };
+
+int usage(Command command)
 {
+    if (command == Command::Sync) {
+        say(stderr,
+            QStringLiteral("Usage: nimbledesk-doc sync DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]"));
+        return 2;
+    }
+    const bool import = command == Command::Import;
     say(stderr,
         import ? QStringLiteral("Usage: nimbledesk-doc import DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] "
                                 "[--tasks DIR] [--inbox DIR] [--past] [--clear]")
@@ -114,11 +123,12 @@ struct MessagePrinter
     int errors = 0;
 };
 
-int run(const QStringList& args, bool import)
+int run(const QStringList& args, Command command)
 {
+    const bool import = command == Command::Import;
     Arguments a;
     if (!parse(args, import, &a))
-        return usage(import);
+        return usage(command);
     const QString native = QDir::toNativeSeparators(a.document);
     if (!QFileInfo::exists(a.document)) {
         say(stderr, QStringLiteral("%1: no such document").arg(native));
@@ -137,6 +147,31 @@ int run(const QStringList& args, bool import)
     }
     const bool known = a.folder == kFolderMyFolders || isUserFolder(state, a.folder);
     MessagePrinter messages;
+    if (command == Command::Sync) {
+        // Without the map every file would come in as a new item again.
+        ExchangeMap map;
+        if (!map.Load(a.document, &error)) {
+            say(stderr, QStringLiteral("%1: refused: the exchange map cannot be read: %2").arg(native, error));
+            return 1;
+        }
+        if (!known)
+            state.Settings.folders.push_back({ a.folder, QString(), false });
+        const SyncResult r = SynchronizeFolder(*state.Items, a.folder, a.locations, map);
+        if (r.failed)
+            return 1;
+        if (!WriteDocumentFile(a.document, state, &error)) {
+            say(stderr, QStringLiteral("%1: the document could not be saved: %2").arg(native, error));
+            return 1;
+        }
+        if (!map.Save(a.document, *state.Items, &error)) {
+            say(stderr, QStringLiteral("%1: the exchange map could not be saved: %2").arg(native, error));
+            return 1;
+        }
+        for (const QString& problem : r.problems)
+            say(stderr, problem);
+        say(stdout, r.Summary());
+        return r.problems.isEmpty() && messages.errors == 0 ? 0 : 1;
+    }
     if (!import) {
         if (!known) {
             say(stderr, QStringLiteral("%1: no folder named \"%2\"").arg(native, a.folder));
@@ -187,10 +222,15 @@ int run(const QStringList& args, bool import)
 
 int RunImportCommand(const QStringList& args)
 {
-    return run(args, true);
+    return run(args, Command::Import);
 }
 
 int RunExportCommand(const QStringList& args)
 {
-    return run(args, false);
+    return run(args, Command::Export);
+}
+
+int RunSyncCommand(const QStringList& args)
+{
+    return run(args, Command::Sync);
 }

@@ -45,6 +45,8 @@ const char* const kUsage =
     "               folders into a folder of the document, answering yes to every question\n"
     "  export DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]\n"
     "               export the folder's items as vCard and iCalendar files\n"
+    "  sync DOCUMENT --folder NAME [--contacts DIR] [--calendar DIR] [--tasks DIR]\n"
+    "               synchronise the folder with vCard and iCalendar folders both ways\n"
     "  --help       print this summary\n"
     "  --version    print the version\n"
     "Exit 73, 74 or 77: the system refused (read-only, no space or input/output error,\n"
@@ -166,6 +168,8 @@ int main(int argc, char** argv)
         return RunImportCommand(args.mid(1));
     if (!args.isEmpty() && args.at(0) == QLatin1String("export"))
         return RunExportCommand(args.mid(1));
+    if (!args.isEmpty() && args.at(0) == QLatin1String("sync"))
+        return RunSyncCommand(args.mid(1));
     if (args.size() != 2)
         return usage();
     const QString& command = args.at(0);

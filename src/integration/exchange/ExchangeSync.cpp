@@ -325,8 +325,9 @@ const ParsedFile& Sync::parsed(const QString& path, SyncResult* result)
         for (pim::Item& item : found) {
             if (item.uid.isEmpty() || p.byUid.contains(item.uid))
                 continue;
-            p.order.append(item.uid);
-            p.byUid.insert(item.uid, { number, std::move(item) });
+            const QString uid = item.uid;
+            p.order.append(uid);
+            p.byUid.insert(uid, { number, std::move(item) });
         }
     }
     return p;
