@@ -164,8 +164,13 @@ void updateFromFile(clsItem& item, const clsItem& fresh)
 {
     const std::optional<pim::Item> before = ExportClientItem(item);
     const std::optional<pim::Item> after = ExportClientItem(fresh);
-    const bool sameImportance = before && after
-        && before->property(QStringLiteral("Importance")).toInt() == after->property(QStringLiteral("Importance")).toInt();
+    // A file without a priority reads as normal importance, which a Task
+    // item also means.
+    auto importance = [](const pim::Item& i) {
+        const QVariant v = i.property(QStringLiteral("Importance"));
+        return v.isValid() ? v.toInt() : 1;
+    };
+    const bool sameImportance = before && after && importance(*before) == importance(*after);
     if (!sameKindClass(item.priority, fresh.priority) || !sameImportance)
         item.priority = fresh.priority;
     item.subject = fresh.subject;
@@ -279,6 +284,7 @@ private:
     QSet<QString> m_removals; // files to remove
     QSet<QString> m_claimedPaths; // new files' paths handed out this run
     std::vector<size_t> m_written; // entries whose file is written this run
+    QSet<QString> m_mappedKeys; // items that have an entry
 };
 
 void Sync::scan()
@@ -422,6 +428,7 @@ void Sync::receive(const Component& c, ExchangeEntry& entry, SyncResult* result)
     } else {
         entry.itemKey = fresh->ItemKey;
         entry.itemDate = fresh->ItemDate;
+        m_mappedKeys.insert(entry.itemKey);
         m_items.Add(std::move(fresh));
     }
     entry.folderNumber = c.number;
@@ -441,13 +448,10 @@ void Sync::run(SyncResult* result)
     scan();
     std::vector<ExchangeEntry>& entries = m_map.entries;
     // Files and UIDs the map knows, in any document folder: not new.
-    QSet<QString> knownPaths;
     QHash<QString, QSet<QString>> knownUids;
-    QSet<QString> mappedKeys;
     for (const ExchangeEntry& e : entries) {
-        knownPaths.insert(e.path);
         knownUids[e.path].insert(e.uid);
-        mappedKeys.insert(e.itemKey);
+        m_mappedKeys.insert(e.itemKey);
     }
     // Read only what is new or changed since the last exchange.
     QHash<QString, FileStat> stamps;
@@ -584,7 +588,7 @@ void Sync::run(SyncResult* result)
     QHash<QString, QString> stableUids;
     for (int i = 1; i <= m_items.count(); ++i) {
         const clsItem* item = m_items.Item(i);
-        if (item->Project == m_project && !mappedKeys.contains(item->ItemKey))
+        if (item->Project == m_project && !m_mappedKeys.contains(item->ItemKey))
             stableUids.insert(pim::StableUid(item->ItemKey), item->ItemKey);
     }
     for (NewComponent& n : fresh) {
@@ -599,7 +603,7 @@ void Sync::run(SyncResult* result)
         const QString key = stableUids.value(n.uid);
         if (!key.isEmpty()) {
             stableUids.remove(n.uid);
-            mappedKeys.insert(key);
+            m_mappedKeys.insert(key);
             e.itemKey = key;
             e.digest = digestOf(c.item);
             e.itemDate = itemOf(key)->ItemDate;
@@ -607,17 +611,15 @@ void Sync::run(SyncResult* result)
             continue;
         }
         receive(c, e, result);
-        if (!e.itemKey.isEmpty()) {
-            mappedKeys.insert(e.itemKey);
+        if (!e.itemKey.isEmpty())
             entries.push_back(e);
-        }
     }
 
     // New items: first export.
     std::vector<std::pair<QString, double>> newItems;
     for (int i = 1; i <= m_items.count(); ++i) {
         const clsItem* item = m_items.Item(i);
-        if (item->Project != m_project || mappedKeys.contains(item->ItemKey))
+        if (item->Project != m_project || m_mappedKeys.contains(item->ItemKey))
             continue;
         const int number = folderOf(*item);
         if (number == 0 || m_folders.at(number).isEmpty())
