@@ -19,7 +19,7 @@ PACKAGES=(
   poppler-utils
   # the programs and the server that read the calendar and contact files we
   # write, in the exchange tests
-  khal khard todoman radicale
+  khal khard todoman radicale vdirsyncer
   # the alarm tests' own session bus and sound server
   dbus-daemon pulseaudio pulseaudio-utils
 )

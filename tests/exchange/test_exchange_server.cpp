@@ -164,6 +164,7 @@ struct Machine
     void sync()
     {
         const QString tool = qEnvironmentVariable("ND_BINARY_DIR") + QStringLiteral("/tools/nimbledesk-doc");
+        QVERIFY2(QFileInfo::exists(tool), qPrintable(tool));
         const Run r = run(tool,
             { QStringLiteral("sync"), document, QStringLiteral("--folder"), kFolder, QStringLiteral("--contacts"),
                 folder("contacts"), QStringLiteral("--calendar"), folder("calendar"), QStringLiteral("--tasks"),
@@ -173,15 +174,20 @@ struct Machine
         qInfo("%s: %s", qPrintable(name), qPrintable(r.out.trimmed()));
     }
 
-    QStringList subjects() const
+    // The items' subjects, sorted; with withKinds "subject [kind]".
+    QStringList subjects(bool withKinds = false) const
     {
         AppState state;
         QString error;
         if (!ReadDocumentFile(document, state, &error))
             return { QStringLiteral("unreadable: ") + error };
         QStringList s;
-        for (int i = 1; i <= state.Items->count(); ++i)
-            s.append(state.Items->Item(i)->subject);
+        for (int i = 1; i <= state.Items->count(); ++i) {
+            const clsItem* item = state.Items->Item(i);
+            // A Task says no importance; read from a file it is a Warning.
+            const QString kind = item->priority == kKindTask ? QString(kKindWarning) : item->priority;
+            s.append(withKinds ? QStringLiteral("%1 [%2]").arg(item->subject, kind) : item->subject);
+        }
         s.sort();
         return s;
     }
@@ -357,6 +363,7 @@ sys.exit(0 if made == [201, 201, 201] else 1)
             expected.sort();
             QCOMPARE(a.subjects(), expected);
             QCOMPARE(b.subjects(), expected);
+            QCOMPARE(b.subjects(true), a.subjects(true));
             QCOMPARE(a.fileCount(), static_cast<int>(expected.size()));
             QCOMPARE(b.fileCount(), static_cast<int>(expected.size()));
             QCOMPARE(server, static_cast<int>(expected.size()));
@@ -407,6 +414,19 @@ sys.exit(0 if made == [201, 201, 201] else 1)
                 rename(items, both, both + QStringLiteral(" (A's") + tag + QLatin1Char(')'), now.addSecs(-120));
                 addItem(items, round % 2 ? QString(kKindInformation) : QString(kKindContact),
                     QStringLiteral("New from A") + tag, round);
+                // A to-do made an event or the other way: its file moves to
+                // the other collection.
+                clsItem* found = bySubject(items, s.at(5));
+                QVERIFY(found);
+                if (found->priority != kKindContact) {
+                    std::unique_ptr<clsItem> item = items.Remove(items.FindByKey(found->ItemKey));
+                    const bool toEvent = item->priority != kKindInformation;
+                    item->priority = toEvent ? QString(kKindInformation) : QString(kKindTask);
+                    item->HasDate = 1;
+                    item->hasTime = toEvent ? 1 : 0;
+                    item->ItemDate = DateToDouble(now);
+                    items.Add(std::move(item));
+                }
             });
             b.change([&](clsItems& items) {
                 rename(items, editB, editB + QStringLiteral(" (B") + tag + QLatin1Char(')'), now);
