@@ -415,6 +415,54 @@ private Q_SLOTS:
         }
     }
 
+    // The import and export commands use the map too: a second import of
+    // the same files adds nothing, a changed file updates its item; an
+    // export writes only what changed, into the item's own file.
+    void importAndExportUseTheMap()
+    {
+        Machine m(root(QStringLiteral("m")));
+        const QString path = m.locations.contacts + QStringLiteral("/ann.vcf");
+        writeFile(path, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nFN:Ann Smith\r\nN:Smith;Ann;;;\r\nEND:VCARD\r\n");
+        ImportOptions contacts;
+        contacts.contacts = true;
+        MessageQueue messages;
+        ImportResult r = ImportSelectedFolders(m.items, QStringLiteral("Work"), contacts, m.locations, {}, &m.map);
+        QCOMPARE(r.added, 1);
+        const QString key = m.items.Item(1)->ItemKey;
+        r = ImportSelectedFolders(m.items, QStringLiteral("Work"), contacts, m.locations, {}, &m.map);
+        QCOMPARE(r.added, 0);
+        QCOMPARE(r.updated, 0);
+        writeFile(path, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nFN:Ann Jones\r\nN:Jones;Ann;;;\r\nEND:VCARD\r\n");
+        r = ImportSelectedFolders(m.items, QStringLiteral("Work"), contacts, m.locations, {}, &m.map);
+        QCOMPARE(r.added, 0);
+        QCOMPARE(r.updated, 1);
+        QCOMPARE(m.items.count(), 1);
+        QCOMPARE(m.items.Item(1)->ItemKey, key);
+        QCOMPARE(m.items.Item(1)->subject, QStringLiteral("Ann Jones"));
+
+        m.add(kKindContact, QStringLiteral("Bob Brown"));
+        QList<int> all { 1, 2 };
+        ExportResult e = ExportItems(m.items, all, m.locations, {}, &m.map);
+        QCOMPARE(e.exported, 2);
+        QCOMPARE(e.written, 1); // Ann's file already says what her item says
+        QCOMPARE(filesIn(m.locations.contacts).size(), 2);
+        const QDateTime annTime = QFileInfo(path).lastModified();
+        e = ExportItems(m.items, all, m.locations, {}, &m.map);
+        QCOMPARE(e.written, 0);
+        QCOMPARE(QFileInfo(path).lastModified(), annTime);
+        Clock::setNow(at(10));
+        m.edit(QStringLiteral("Ann Jones"), [](clsItem& i) { i.ContactPhoneCell = QStringLiteral("+44 7700 900123"); });
+        e = ExportItems(m.items, all, m.locations, {}, &m.map);
+        QCOMPARE(e.written, 1);
+        QCOMPARE(filesIn(m.locations.contacts).size(), 2);
+        const QByteArray text = readFile(path);
+        QVERIFY(text.contains("+44 7700 900123"));
+        QCOMPARE(text.count("UID:"), 1);
+        QVERIFY(text.contains("UID:ann"));
+        for (const MessageQueue::Shown& shown : messages.shown)
+            QVERIFY2(!shown.title.endsWith(QLatin1String("Error")), qPrintable(shown.prompt));
+    }
+
     // Files written by an export from before the map (UIDs from the item
     // keys) are the items' own files, not new items.
     void filesOfAnEarlierExportAreLinked()

@@ -146,14 +146,14 @@ int run(const QStringList& args, Command command)
         return 1;
     }
     const bool known = a.folder == kFolderMyFolders || isUserFolder(state, a.folder);
+    // Without the map every file would come in as a new item again.
+    ExchangeMap map;
+    if (!map.Load(a.document, &error)) {
+        say(stderr, QStringLiteral("%1: refused: the exchange map cannot be read: %2").arg(native, error));
+        return 1;
+    }
     MessagePrinter messages;
     if (command == Command::Sync) {
-        // Without the map every file would come in as a new item again.
-        ExchangeMap map;
-        if (!map.Load(a.document, &error)) {
-            say(stderr, QStringLiteral("%1: refused: the exchange map cannot be read: %2").arg(native, error));
-            return 1;
-        }
         if (!known)
             state.Settings.folders.push_back({ a.folder, QString(), false });
         const SyncResult r = SynchronizeFolder(*state.Items, a.folder, a.locations, map);
@@ -183,9 +183,13 @@ int run(const QStringList& args, Command command)
             if (state.Items->Item(i)->Project == project)
                 indexes.append(i);
         }
-        const ExportResult r = ExportItems(*state.Items, indexes, a.locations, {});
+        const ExportResult r = ExportItems(*state.Items, indexes, a.locations, {}, &map);
+        if (!r.clientFailed && !map.Save(a.document, *state.Items, &error)) {
+            say(stderr, QStringLiteral("%1: the exchange map could not be saved: %2").arg(native, error));
+            return 1;
+        }
         if (messages.errors == 0)
-            say(stdout, QStringLiteral("%1 items exported").arg(r.exported));
+            say(stdout, QStringLiteral("%1 items exported, %2 files written").arg(r.exported).arg(std::max(0, r.written)));
         return messages.errors == 0 ? 0 : 1;
     }
 
@@ -206,14 +210,19 @@ int run(const QStringList& args, Command command)
                 ++kept;
         }
     };
-    const ImportResult r = ImportSelectedFolders(*state.Items, a.folder, a.options, a.locations, hooks);
+    const ImportResult r = ImportSelectedFolders(*state.Items, a.folder, a.options, a.locations, hooks, &map);
     if (r.failed)
         return 1;
     if (!WriteDocumentFile(a.document, state, &error)) {
         say(stderr, QStringLiteral("%1: the document could not be saved: %2").arg(native, error));
         return 1;
     }
-    say(stdout, QStringLiteral("%1 items imported into \"%2\"%3").arg(r.added).arg(a.folder,
+    if (!map.Save(a.document, *state.Items, &error)) {
+        say(stderr, QStringLiteral("%1: the exchange map could not be saved: %2").arg(native, error));
+        return 1;
+    }
+    say(stdout, QStringLiteral("%1 items imported into \"%2\"%3%4").arg(r.added).arg(a.folder,
+        r.updated > 0 ? QStringLiteral(", %1 updated").arg(r.updated) : QString(),
         kept > 0 ? QStringLiteral(" (%1 shared items were kept)").arg(kept) : QString()));
     return messages.errors == 0 ? 0 : 1;
 }

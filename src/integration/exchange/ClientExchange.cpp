@@ -1,5 +1,7 @@
 #include "integration/exchange/ClientExchange.h"
 
+#include "integration/exchange/ExchangeSync.h"
+
 #include "app/core/AppState.h"
 #include "app/core/Clock.h"
 #include "app/core/modDates.h"
@@ -11,6 +13,7 @@
 #include "storage/Cp1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -211,17 +214,64 @@ void importContact(const pim::Item& s, clsItem& item)
         item.*m.field = s.text(QLatin1String(m.property));
 }
 
+// The map's entry for a file's item whose item is still in the document.
+ExchangeEntry* knownEntry(ExchangeMap* map, const clsItems& items, const pim::Item& source)
+{
+    if (!map || source.uid.isEmpty())
+        return nullptr;
+    for (ExchangeEntry& e : map->entries) {
+        if (e.uid == source.uid && e.path == source.sourceFile)
+            return items.FindByKey(e.itemKey) > 0 ? &e : nullptr;
+    }
+    return nullptr;
+}
+
+void remember(ExchangeMap* map, ExchangeEntry* entry, const clsItem& item, const pim::Item& source, int number,
+    const QString& folderKey)
+{
+    if (!map || source.uid.isEmpty() || number == pim::olFolderInbox)
+        return;
+    if (!entry) {
+        map->entries.push_back({});
+        entry = &map->entries.back();
+    }
+    const QFileInfo file(source.sourceFile);
+    entry->itemKey = item.ItemKey;
+    entry->folderKey = folderKey;
+    entry->folderNumber = number;
+    entry->path = QDir::cleanPath(file.absoluteFilePath());
+    entry->uid = source.uid;
+    entry->mtime = file.lastModified().toMSecsSinceEpoch();
+    entry->size = file.size();
+    entry->digest = ExchangeDigest(source);
+    entry->itemDate = item.ItemDate;
+}
+
 void importFolder(clsItems& items, const pim::Folder& folder, int number, const QString& folderKey,
-    const ImportOptions& options, const ExchangeHooks& hooks, ImportResult* result)
+    const ImportOptions& options, const ExchangeHooks& hooks, ImportResult* result, ExchangeMap* map)
 {
     QList<pim::ReadProblem> problems;
-    const std::vector<pim::Item> sources = folder.Items(&problems);
+    std::vector<pim::Item> sources = folder.Items(&problems);
+    if (map) {
+        // The map names files by their full path.
+        for (pim::Item& s : sources)
+            s.sourceFile = QDir::cleanPath(QFileInfo(s.sourceFile).absoluteFilePath());
+    }
     if (hooks.progressOpen)
         hooks.progressOpen(QStringLiteral("Reading '%1' folder from %2...").arg(folder.name, ClientName()),
             static_cast<int>(sources.size()));
     std::vector<std::unique_ptr<clsItem>> read;
+    std::vector<const pim::Item*> readFrom;
     QStringList lost;
     for (const pim::Item& source : sources) {
+        // A known file that did not change since the last exchange: its item
+        // is already here.
+        const ExchangeEntry* known = knownEntry(map, items, source);
+        if (known && known->digest == ExchangeDigest(source)) {
+            if (hooks.progressStep)
+                hooks.progressStep();
+            continue;
+        }
         if (std::unique_ptr<clsItem> item = ImportClientItem(source, number, folderKey, options.past)) {
             for (const QString& text : storedTexts(*item)) {
                 for (const QString& ch : UnstorableCharacters(text)) {
@@ -230,6 +280,7 @@ void importFolder(clsItems& items, const pim::Folder& folder, int number, const 
                 }
             }
             read.push_back(std::move(item));
+            readFrom.push_back(&source);
         }
         if (hooks.progressStep)
             hooks.progressStep();
@@ -245,8 +296,20 @@ void importFolder(clsItems& items, const pim::Folder& folder, int number, const 
                vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Import Folder"))
             == vbYes;
     if (keep) {
-        for (std::unique_ptr<clsItem>& item : read) {
-            items.Add(std::move(item));
+        for (size_t i = 0; i < read.size(); ++i) {
+            const pim::Item& source = *readFrom[i];
+            ExchangeEntry* known = knownEntry(map, items, source);
+            if (known) {
+                std::unique_ptr<clsItem> item = items.Remove(items.FindByKey(known->itemKey));
+                UpdateFromClient(*item, *read[i]);
+                item->ItemDate = read[i]->ItemDate;
+                remember(map, known, *item, source, number, folderKey);
+                items.Add(std::move(item));
+                ++result->updated;
+                continue;
+            }
+            remember(map, nullptr, *read[i], source, number, folderKey);
+            items.Add(std::move(read[i]));
             ++result->added;
         }
     }
@@ -343,7 +406,7 @@ std::unique_ptr<clsItem> ImportClientItem(
 }
 
 ImportResult ImportSelectedFolders(clsItems& items, const QString& folderKey, const ImportOptions& options,
-    const pim::Locations& locations, const ExchangeHooks& hooks)
+    const pim::Locations& locations, const ExchangeHooks& hooks, ExchangeMap* map)
 {
     IdleGuard idle;
     ImportResult result;
@@ -377,7 +440,7 @@ ImportResult ImportSelectedFolders(clsItems& items, const QString& folderKey, co
                 hooks.clearFolder();
             result.cleared = true;
         }
-        importFolder(items, folder, folder.number, folderKey, options, hooks, &result);
+        importFolder(items, folder, folder.number, folderKey, options, hooks, &result, map);
     };
     const QString title = QStringLiteral("Import Folder");
     for (const Opened& o : opened) {
@@ -475,7 +538,7 @@ std::optional<pim::Item> ExportClientItem(const clsItem& item)
 }
 
 ExportResult ExportItems(const clsItems& items, const QList<int>& indexes, const pim::Locations& locations,
-    const ExchangeHooks& hooks)
+    const ExchangeHooks& hooks, ExchangeMap* map)
 {
     ExportResult result;
     std::vector<std::pair<const clsItem*, pim::Item>> work;
@@ -503,6 +566,19 @@ ExportResult ExportItems(const clsItems& items, const QList<int>& indexes, const
     }
     if (hooks.progressOpen)
         hooks.progressOpen(QStringLiteral("Exporting items to %1...").arg(ClientName()), static_cast<int>(work.size()));
+    if (map) {
+        QList<int> exportable;
+        for (int index : indexes) {
+            const clsItem* item = items.Item(index);
+            if (item && ExportClientItem(*item))
+                exportable.append(index);
+        }
+        const SyncResult r = ExportKnownItems(items, exportable, locations, *map);
+        result.written = r.sent;
+        result.failed = r.problems;
+        result.exported = std::max(0, static_cast<int>(exportable.size()) - static_cast<int>(r.problems.size()));
+        work.clear();
+    }
     for (const auto& [item, client] : work) {
         QString error;
         if (session.Save(client, &error))

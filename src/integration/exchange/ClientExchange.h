@@ -12,6 +12,7 @@
 
 class clsItem;
 class clsItems;
+class ExchangeMap;
 
 // Import of the mail and calendar client's folders into a folder of the
 // document, and export of items to the client. No widgets: the import
@@ -41,6 +42,7 @@ struct ExchangeHooks
 struct ImportResult
 {
     int added = 0;
+    int updated = 0; // known files that changed since the last exchange
     bool cleared = false;
     bool failed = false; // a Download Error stopped the run
     int unreadableFiles = 0;
@@ -48,9 +50,11 @@ struct ImportResult
 
 // The whole import for the ticked folders into folderKey, with the folder
 // and subfolder questions. The folder is cleared (when asked) only once
-// every ticked folder opened and the first import was accepted.
+// every ticked folder opened and the first import was accepted. With a map,
+// a file it knows updates its item (when the file changed since the last
+// exchange) instead of adding one, and every item read is remembered.
 ImportResult ImportSelectedFolders(clsItems& items, const QString& folderKey, const ImportOptions& options,
-    const pim::Locations& locations, const ExchangeHooks& hooks);
+    const pim::Locations& locations, const ExchangeHooks& hooks, ExchangeMap* map = nullptr);
 
 // One client item to a new item; nullptr when it is a past calendar entry
 // that is not wanted. Mapping by the folder's default number.
@@ -64,6 +68,7 @@ std::optional<pim::Item> ExportClientItem(const clsItem& item);
 struct ExportResult
 {
     int exported = 0;
+    int written = -1; // files written, with a map (unchanged items are not)
     QStringList failed; // "subject: reason" of each item that could not be written
     bool clientFailed = false;
 };
@@ -71,9 +76,10 @@ struct ExportResult
 // Exports the items at the given collection positions, in that order.
 // Reports an unusable folder as "Upload Error" with "Error during upload - "
 // before anything is written, and every item that failed in one
-// "Upload Error" message afterwards.
+// "Upload Error" message afterwards. With a map, a known item is written to
+// its own file in place and an unchanged one not at all (ExportKnownItems).
 ExportResult ExportItems(const clsItems& items, const QList<int>& indexes, const pim::Locations& locations,
-    const ExchangeHooks& hooks);
+    const ExchangeHooks& hooks, ExchangeMap* map = nullptr);
 
 // The iCalendar RRULE of a repeat rule ("" for "No Repeat" and unknown texts).
 QString RepeatRule(const QString& repeatType);

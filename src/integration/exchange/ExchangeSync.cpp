@@ -157,10 +157,9 @@ bool sameKindClass(const QString& a, const QString& b)
     return cls(a) == cls(b);
 }
 
-// Copies what the file says into an item of the document, keeping what the
-// file has no field for (warnings, references, formatted notes whose text
-// did not change, a kind the file's importance also means).
-void updateFromFile(clsItem& item, const clsItem& fresh)
+} // namespace
+
+void UpdateFromClient(clsItem& item, const clsItem& fresh)
 {
     const std::optional<pim::Item> before = ExportClientItem(item);
     const std::optional<pim::Item> after = ExportClientItem(fresh);
@@ -203,15 +202,21 @@ void updateFromFile(clsItem& item, const clsItem& fresh)
     item.SetNextAlarm();
 }
 
+namespace {
+
 // The run's state: the files as scanned and read, the texts to write.
 class Sync
 {
 public:
-    Sync(clsItems& items, const QString& folderKey, const pim::Locations& locations, ExchangeMap& map)
+    // With exportOnly set, only those items go to files: nothing is read
+    // in or deleted, whatever their folder.
+    Sync(clsItems& items, const QString& folderKey, const pim::Locations& locations, ExchangeMap& map,
+        const QSet<QString>* exportOnly = nullptr)
         : m_items(items)
         , m_folderKey(folderKey)
         , m_project(folderKey == kFolderMyFolders ? QString(kProjectAllFolders) : folderKey)
         , m_map(map)
+        , m_exportOnly(exportOnly)
     {
         for (int number : kSyncedFolders)
             m_folders[number] = cleanFolder(locations.path(number));
@@ -254,7 +259,8 @@ private:
 
     bool takesPart(const ExchangeEntry& e) const
     {
-        return e.folderKey == m_folderKey && !m_folders.at(e.folderNumber).isEmpty()
+        const bool mine = m_exportOnly ? m_exportOnly->contains(e.itemKey) : e.folderKey == m_folderKey;
+        return mine && !m_folders.at(e.folderNumber).isEmpty()
             && QFileInfo(e.path).path() == m_folders.at(e.folderNumber);
     }
 
@@ -267,7 +273,7 @@ private:
     {
         const int index = m_items.FindByKey(key);
         clsItem* item = index > 0 ? m_items.Item(index) : nullptr;
-        return item && item->Project == m_project ? item : nullptr;
+        return item && (m_exportOnly || item->Project == m_project) ? item : nullptr;
     }
     void receive(const Component& c, ExchangeEntry& entry, SyncResult* result);
     void removeItem(const QString& key);
@@ -277,6 +283,7 @@ private:
     QString m_folderKey;
     QString m_project;
     ExchangeMap& m_map;
+    const QSet<QString>* m_exportOnly;
     std::map<int, QString> m_folders;
     QHash<QString, FileStat> m_files; // every file of the folders, as scanned
     std::map<QString, ParsedFile> m_parsed;
@@ -421,7 +428,7 @@ void Sync::receive(const Component& c, ExchangeEntry& entry, SyncResult* result)
     const int index = entry.itemKey.isEmpty() ? -1 : m_items.FindByKey(entry.itemKey);
     if (index > 0 && m_items.Item(index)->Project == m_project) {
         std::unique_ptr<clsItem> item = m_items.Remove(index);
-        updateFromFile(*item, *fresh);
+        UpdateFromClient(*item, *fresh);
         item->ItemDate = fresh->ItemDate;
         entry.itemDate = item->ItemDate;
         m_items.Add(std::move(item));
@@ -451,7 +458,9 @@ void Sync::run(SyncResult* result)
     QHash<QString, QSet<QString>> knownUids;
     for (const ExchangeEntry& e : entries) {
         knownUids[e.path].insert(e.uid);
-        m_mappedKeys.insert(e.itemKey);
+        // An item known only in folders not synchronised now gets a file here.
+        if (takesPart(e))
+            m_mappedKeys.insert(e.itemKey);
     }
     // Read only what is new or changed since the last exchange.
     QHash<QString, FileStat> stamps;
@@ -523,6 +532,14 @@ void Sync::run(SyncResult* result)
         }
         if (filePresent && !fileChanged && !itemChanged && !itemGone)
             continue;
+        if (m_exportOnly) {
+            // An export puts the item into its file whatever the file says.
+            if (!itemGone && write(*item, e, result)) {
+                m_written.push_back(i);
+                ++result->sent;
+            }
+            continue;
+        }
 
         if (itemGone && !filePresent) {
             drop[i] = true;
@@ -592,7 +609,7 @@ void Sync::run(SyncResult* result)
             stableUids.insert(pim::StableUid(item->ItemKey), item->ItemKey);
     }
     for (NewComponent& n : fresh) {
-        if (n.claimed)
+        if (n.claimed || m_exportOnly)
             continue;
         const Component& c = m_parsed.at(n.path).byUid.find(n.uid).value();
         ExchangeEntry e;
@@ -619,14 +636,16 @@ void Sync::run(SyncResult* result)
     std::vector<std::pair<QString, double>> newItems;
     for (int i = 1; i <= m_items.count(); ++i) {
         const clsItem* item = m_items.Item(i);
-        if (item->Project != m_project || m_mappedKeys.contains(item->ItemKey))
+        if (m_exportOnly ? !m_exportOnly->contains(item->ItemKey) : item->Project != m_project)
+            continue;
+        if (m_mappedKeys.contains(item->ItemKey))
             continue;
         const int number = folderOf(*item);
         if (number == 0 || m_folders.at(number).isEmpty())
             continue;
         ExchangeEntry e;
         e.itemKey = item->ItemKey;
-        e.folderKey = m_folderKey;
+        e.folderKey = m_exportOnly ? FolderKeyOf(*item) : m_folderKey;
         e.uid = pim::StableUid(item->ItemKey);
         e.folderNumber = number;
         entries.push_back(e);
@@ -777,6 +796,32 @@ bool ExchangeMap::Save(const QString& documentPath, const clsItems& items, QStri
         return false;
     }
     return true;
+}
+
+QString FolderKeyOf(const clsItem& item)
+{
+    return item.Project == kProjectAllFolders ? QString(kFolderMyFolders) : item.Project;
+}
+
+QByteArray ExchangeDigest(const pim::Item& item)
+{
+    return digestOf(item);
+}
+
+SyncResult ExportKnownItems(
+    const clsItems& items, const QList<int>& indexes, const pim::Locations& locations, ExchangeMap& map)
+{
+    QSet<QString> keys;
+    for (int index : indexes) {
+        if (const clsItem* item = items.Item(index))
+            keys.insert(item->ItemKey);
+    }
+    SyncResult result;
+    // An export only writes files: the collection is never changed in this
+    // mode, though the engine is written for both directions.
+    Sync sync(const_cast<clsItems&>(items), QString(), locations, map, &keys);
+    sync.run(&result);
+    return result;
 }
 
 QString SyncResult::Summary() const

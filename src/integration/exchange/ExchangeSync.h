@@ -80,3 +80,23 @@ struct SyncResult
 // fails the run before anything changes ("Error during download - " ...).
 SyncResult SynchronizeFolder(clsItems& items, const QString& folderKey, const pim::Locations& locations,
     ExchangeMap& map, const ExchangeHooks& hooks = {});
+
+// The export half alone, for the items at those positions, in any folder:
+// a known item is written to its own file in place (to a new one of the
+// right component after a kind change), a new one to a new file; an item
+// and file both unchanged since the last exchange are not written. Nothing
+// is read into the items. The folders must exist (ExportItems checks).
+SyncResult ExportKnownItems(
+    const clsItems& items, const QList<int>& indexes, const pim::Locations& locations, ExchangeMap& map);
+
+// The document folder key an item's entries are filed under.
+QString FolderKeyOf(const clsItem& item);
+
+// Copies what a file says (fresh, as ImportClientItem made it) into an item
+// of the document, keeping what files have no field for: the warning, the
+// references, formatted notes whose text did not change, a kind the file's
+// importance also means.
+void UpdateFromClient(clsItem& item, const clsItem& fresh);
+
+// What the map remembers of an entry as a file held it.
+QByteArray ExchangeDigest(const pim::Item& item);
