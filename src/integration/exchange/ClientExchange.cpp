@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -214,27 +215,54 @@ void importContact(const pim::Item& s, clsItem& item)
         item.*m.field = s.text(QLatin1String(m.property));
 }
 
-// The map's entry for a file's item whose item is still in the document.
-ExchangeEntry* knownEntry(ExchangeMap* map, const clsItems& items, const pim::Item& source)
+// The map's entries by file and UID, for one import.
+class KnownFiles
 {
-    if (!map || source.uid.isEmpty())
-        return nullptr;
-    for (ExchangeEntry& e : map->entries) {
-        if (e.uid == source.uid && e.path == source.sourceFile)
-            return items.FindByKey(e.itemKey) > 0 ? &e : nullptr;
+public:
+    explicit KnownFiles(ExchangeMap* map)
+        : m_map(map)
+    {
+        if (!map)
+            return;
+        for (size_t i = 0; i < map->entries.size(); ++i)
+            m_index.insert(keyOf(map->entries[i].path, map->entries[i].uid), i);
     }
-    return nullptr;
-}
 
-void remember(ExchangeMap* map, ExchangeEntry* entry, const clsItem& item, const pim::Item& source, int number,
+    // The entry of a file's item whose item is still in the document.
+    ExchangeEntry* find(const clsItems& items, const pim::Item& source) const
+    {
+        if (!m_map || source.uid.isEmpty())
+            return nullptr;
+        const auto it = m_index.constFind(keyOf(source.sourceFile, source.uid));
+        if (it == m_index.cend())
+            return nullptr;
+        ExchangeEntry& e = m_map->entries[*it];
+        return items.FindByKey(e.itemKey) > 0 ? &e : nullptr;
+    }
+
+    ExchangeEntry* add(const pim::Item& source)
+    {
+        m_map->entries.push_back({});
+        m_index.insert(keyOf(source.sourceFile, source.uid), m_map->entries.size() - 1);
+        return &m_map->entries.back();
+    }
+
+    bool active() const { return m_map != nullptr; }
+
+private:
+    static QString keyOf(const QString& path, const QString& uid) { return path + QLatin1Char('\n') + uid; }
+
+    ExchangeMap* m_map;
+    QHash<QString, size_t> m_index;
+};
+
+void remember(KnownFiles& known, ExchangeEntry* entry, const clsItem& item, const pim::Item& source, int number,
     const QString& folderKey)
 {
-    if (!map || source.uid.isEmpty() || number == pim::olFolderInbox)
+    if (!known.active() || source.uid.isEmpty() || number == pim::olFolderInbox)
         return;
-    if (!entry) {
-        map->entries.push_back({});
-        entry = &map->entries.back();
-    }
+    if (!entry)
+        entry = known.add(source);
     const QFileInfo file(source.sourceFile);
     entry->itemKey = item.ItemKey;
     entry->folderKey = folderKey;
@@ -260,13 +288,14 @@ void importFolder(clsItems& items, const pim::Folder& folder, int number, const 
     if (hooks.progressOpen)
         hooks.progressOpen(QStringLiteral("Reading '%1' folder from %2...").arg(folder.name, ClientName()),
             static_cast<int>(sources.size()));
+    KnownFiles knownFiles(map);
     std::vector<std::unique_ptr<clsItem>> read;
     std::vector<const pim::Item*> readFrom;
     QStringList lost;
     for (const pim::Item& source : sources) {
         // A known file that did not change since the last exchange: its item
         // is already here.
-        const ExchangeEntry* known = knownEntry(map, items, source);
+        const ExchangeEntry* known = knownFiles.find(items, source);
         if (known && known->digest == ExchangeDigest(source)) {
             if (hooks.progressStep)
                 hooks.progressStep();
@@ -298,17 +327,17 @@ void importFolder(clsItems& items, const pim::Folder& folder, int number, const 
     if (keep) {
         for (size_t i = 0; i < read.size(); ++i) {
             const pim::Item& source = *readFrom[i];
-            ExchangeEntry* known = knownEntry(map, items, source);
+            ExchangeEntry* known = knownFiles.find(items, source);
             if (known) {
                 std::unique_ptr<clsItem> item = items.Remove(items.FindByKey(known->itemKey));
                 UpdateFromClient(*item, *read[i]);
                 item->ItemDate = read[i]->ItemDate;
-                remember(map, known, *item, source, number, folderKey);
+                remember(knownFiles, known, *item, source, number, folderKey);
                 items.Add(std::move(item));
                 ++result->updated;
                 continue;
             }
-            remember(map, nullptr, *read[i], source, number, folderKey);
+            remember(knownFiles, nullptr, *read[i], source, number, folderKey);
             items.Add(std::move(read[i]));
             ++result->added;
         }
