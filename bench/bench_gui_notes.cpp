@@ -110,6 +110,12 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(w, &release);
 }
 
+// Into the kind of document the editor reads whole notes into.
+void readNotes(const QString& rtf)
+{
+    RtfToNewDocument(rtf);
+}
+
 bool notesLoading(const RichTextBox* box)
 {
     // Older builds read the notes at once and have no such property.
@@ -213,10 +219,9 @@ int main(int argc, char** argv)
             const QString rtf = cutNotes(largest, size);
             const double ms = medianMs(
                 [&] {
-                    QTextDocument doc;
                     QElapsedTimer timer;
                     timer.start();
-                    RtfToDocument(rtf, &doc);
+                    readNotes(rtf);
                     return sinceMs(timer);
                 },
                 step < 3 ? 3 : 1);

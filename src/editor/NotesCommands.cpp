@@ -171,7 +171,9 @@ NotesCommands::~NotesCommands() = default;
 template <typename F>
 void NotesCommands::format(F step)
 {
-    // A command that changes characters and paragraphs is one undo step.
+    // A command that changes characters and paragraphs is one undo step,
+    // on the whole notes.
+    m_box->FinishLoading();
     QTextCursor edit(m_box->document());
     edit.beginEditBlock();
     step(m_box);
@@ -315,6 +317,7 @@ void NotesCommands::FontDialog()
         f.setFontUnderline(chosen.underline());
         f.setFontStrikeOut(chosen.strikeOut());
         f.setForeground(dialog.colour());
+        m_box->FinishLoading();
         QTextCursor edit(m_box->document());
         edit.beginEditBlock();
         m_box->mergeCurrentCharFormat(f);
@@ -353,6 +356,7 @@ void NotesCommands::Background()
 bool NotesCommands::findFrom(int from, bool wrap)
 {
     const QString text = App().LastFindText;
+    m_box->FinishLoading();
     QTextCursor found = m_box->document()->find(text, from);
     if (found.isNull() && wrap && from > 0)
         found = m_box->document()->find(text, 0);
@@ -400,6 +404,7 @@ void NotesCommands::CheckSpelling()
         m_box->setFocus();
         return;
     }
+    m_box->FinishLoading();
     {
         IdleGuard idle;
         frmSpelling dialog(m_box, checker, m_form);
@@ -473,7 +478,7 @@ void NotesCommands::SaveFile()
     }
     const bool rich = isRichFilter(dialog.selectedNameFilter());
     QSaveFile file(dialog.selectedFiles().first());
-    const QByteArray bytes = rich ? StringToCp1252(m_box->TextRTF()) : m_box->toPlainText().toUtf8();
+    const QByteArray bytes = rich ? StringToCp1252(m_box->TextRTF()) : m_box->Text().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         ShowMessage(QStringLiteral("The file could not be saved: ") + file.errorString(), vbExclamation,
             QStringLiteral("Error"));
@@ -493,6 +498,7 @@ void NotesCommands::PrintNotes()
     if (m_form->SelectedTabKey() == QLatin1String("Web"))
         return;
     QPrinter& printer = notesPrinter();
+    m_box->FinishLoading();
     const QTextCursor selection = m_box->textCursor();
     QPrintDialog dialog(&printer, m_form);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -6,15 +6,92 @@
 #include "editor/RtfWriter.h"
 #include "storage/Cp1252.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+
+// Keys that only move or look: they need not wait for long notes.
+bool onlyLooks(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Copy))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
+// Qt lays out what an edit changed there and then, line by line, which for
+// megabytes of text takes far longer than the edit. With no page size it lays
+// out nothing; giving the size back lays the whole notes out afresh, in
+// steps as far as the window needs them.
+class LayoutPause
+{
+public:
+    LayoutPause(QTextDocument* doc, qsizetype changed)
+        : m_doc(changed >= kLargeEdit ? doc : nullptr)
+        , m_size(doc->pageSize())
+    {
+        if (m_doc)
+            m_doc->setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutPause()
+    {
+        if (m_doc)
+            m_doc->setPageSize(m_size);
+    }
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    static constexpr qsizetype kLargeEdit = 64 * 1024;
+    QTextDocument* m_doc;
+    QSizeF m_size;
+};
+} // namespace
+
+// The whole notes read in a worker thread into a document of its own, which
+// the worker hands to the user interface's thread when done.
+struct NotesLoad
+{
+    QString rtf;
+    std::atomic<bool> cancel { false };
+    std::atomic<int> permille { 0 };
+    std::unique_ptr<QTextDocument> doc;
+    QThread* thread = nullptr;
+    int generation = 0;
+
+    ~NotesLoad()
+    {
+        cancel = true;
+        if (thread) {
+            thread->wait();
+            delete thread;
+        }
+    }
+};
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QTextEdit(parent)
@@ -22,18 +99,137 @@ RichTextBox::RichTextBox(QWidget* parent)
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setBackColor(0xFFFFFF);
+    watchDocument();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("notesProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_load)
+            m_progress->setValue(m_load->permille.load(std::memory_order_relaxed));
+    });
+}
+
+RichTextBox::~RichTextBox()
+{
+    cancelLoad();
+}
+
+void RichTextBox::watchDocument()
+{
     // setPlainText, setHtml and clear change the text with undo switched off
     // and then mark it unmodified: what they leave is edited all the same.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
         if (!document()->isUndoRedoEnabled())
             m_replaced = true;
+        if (m_load)
+            m_headEdited = true;
     });
+}
+
+void RichTextBox::cancelLoad()
+{
+    if (!m_load)
+        return;
+    m_load.reset();
+    m_progressTimer->stop();
+    m_progress->hide();
+}
+
+void RichTextBox::FinishLoading()
+{
+    if (!m_load)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_load->thread->wait();
+    takeLoaded();
+    QApplication::restoreOverrideCursor();
+}
+
+void RichTextBox::takeLoaded()
+{
+    std::unique_ptr<NotesLoad> load = std::move(m_load);
+    m_progressTimer->stop();
+    m_progress->hide();
+    load->thread->wait();
+    std::unique_ptr<QTextDocument> full = std::move(load->doc);
+    if (!full)
+        return;
+    QTextDocument* head = document();
+    if (!m_headEdited) {
+        // The first paragraphs are the same in both: the cursor, the
+        // selection and the scrolled place stay where they are.
+        const int anchor = textCursor().anchor();
+        const int position = textCursor().position();
+        const bool ours = head->parent() == this; // else the control deletes it
+        const int v = verticalScrollBar()->value();
+        const int h = horizontalScrollBar()->value();
+        full->setDefaultFont(head->defaultFont());
+        full->setDefaultTextOption(head->defaultTextOption());
+        full->setDocumentMargin(head->documentMargin());
+        full->setUseDesignMetrics(head->useDesignMetrics());
+        full->setModified(false);
+        full->setParent(this);
+        setDocument(full.release());
+        watchDocument();
+        if (ours)
+            delete head;
+        QTextCursor c(document());
+        c.setPosition(std::min(anchor, document()->characterCount() - 1));
+        c.setPosition(std::min(position, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+        verticalScrollBar()->setValue(v);
+        horizontalScrollBar()->setValue(h);
+        m_replaced = false;
+        return;
+    }
+    // The first paragraphs were changed meanwhile: the rest goes after
+    // them, starting with the paragraph break that ended them when read.
+    QTextCursor rest(full.get());
+    rest.setPosition(std::max(0, m_headLength - 1));
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment tail = rest.selection();
+    QTextCursor end(head);
+    end.movePosition(QTextCursor::End);
+    const bool undo = head->isUndoRedoEnabled();
+    head->setUndoRedoEnabled(false);
+    {
+        LayoutPause pause(head, full->characterCount());
+        end.insertFragment(tail);
+    }
+    head->setUndoRedoEnabled(undo);
+    m_headEdited = false;
+}
+
+void RichTextBox::placeProgress()
+{
+    const QRect area = viewport()->geometry();
+    const int height = std::max(6, fontMetrics().height() / 2);
+    m_progress->setGeometry(area.left() + 4, area.bottom() - height - 4, std::max(40, area.width() / 3), height);
+}
+
+void RichTextBox::resizeEvent(QResizeEvent* e)
+{
+    QTextEdit::resizeEvent(e);
+    placeProgress();
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent* e)
+{
+    if (m_load && !onlyLooks(e))
+        FinishLoading();
+    QTextEdit::keyPressEvent(e);
 }
 
 QString RichTextBox::TextRTF() const
 {
     if (!IsEdited())
         return m_loadedRtf;
+    // Edited while the rest was read: the notes are written whole.
+    const_cast<RichTextBox*>(this)->FinishLoading();
     return DocumentToRtf(*document());
 }
 
@@ -52,21 +248,57 @@ void RichTextBox::MarkUnedited()
 
 void RichTextBox::setTextRTF(const QString& rtf)
 {
-    // Long notes take a while to read: the user sees that the window works.
+    cancelLoad();
+    m_headEdited = false;
     const bool busy = rtf.size() >= kBusyNotesLength;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    RtfToDocument(rtf, document());
+    RtfReadOptions head;
+    if (busy)
+        head.maxParagraphs = kHeadParagraphs;
+    RtfToDocument(rtf, document(), head);
     m_loadedRtf = rtf;
     document()->setModified(false);
     m_replaced = false;
+    m_headLength = document()->characterCount();
     moveCursor(QTextCursor::Start);
-    if (busy)
+    if (busy) {
         QApplication::restoreOverrideCursor();
+        // The rest in a document of its own in a worker thread, handed to
+        // this thread when read.
+        auto load = std::make_unique<NotesLoad>();
+        NotesLoad* job = load.get();
+        job->rtf = rtf;
+        static int generations = 0;
+        job->generation = ++generations;
+        QThread* gui = thread();
+        job->thread = QThread::create([job, gui] {
+            RtfReadOptions all;
+            all.cancel = &job->cancel;
+            all.permille = &job->permille;
+            std::unique_ptr<QTextDocument> doc = RtfToNewDocument(job->rtf, all);
+            if (job->cancel)
+                return;
+            doc->moveToThread(gui);
+            job->doc = std::move(doc);
+        });
+        connect(job->thread, &QThread::finished, this, [this, generation = job->generation] {
+            if (m_load && m_load->generation == generation)
+                takeLoaded();
+        });
+        m_load = std::move(load);
+        m_progress->setValue(0);
+        placeProgress();
+        m_progress->show();
+        m_progress->raise();
+        m_progressTimer->start();
+        job->thread->start(QThread::LowPriority);
+    }
 }
 
 QString RichTextBox::Text() const
 {
+    const_cast<RichTextBox*>(this)->FinishLoading();
     return toPlainText();
 }
 
@@ -97,6 +329,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 
 void RichTextBox::insertFromMimeData(const QMimeData* source)
 {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     const QString format = source->hasFormat(kRtfMime) ? kRtfMime : kRtfMimeAlt;
     if (source->hasFormat(format)) {
@@ -105,13 +338,21 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
         // code page the RTF names.
         const QString rtf = Cp1252ToString(data.constData(), data.size());
         if (LooksLikeRtf(rtf)) {
-            cursor.insertFragment(RtfToFragment(rtf));
+            const QTextDocumentFragment fragment = RtfToFragment(rtf);
+            {
+                LayoutPause pause(document(), rtf.size());
+                cursor.insertFragment(fragment);
+            }
             setTextCursor(cursor);
             return;
         }
     }
     if (source->hasText()) {
-        cursor.insertText(source->text());
+        const QString text = source->text();
+        {
+            LayoutPause pause(document(), text.size());
+            cursor.insertText(text);
+        }
         setTextCursor(cursor);
     }
 }

@@ -2,8 +2,13 @@
 
 #include "model/RtfText.h"
 
+#ifdef ND_BULK_TEXT_LISTS
+#include <QtGui/private/qtextobject_p.h>
+#endif
+
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -13,10 +18,108 @@
 #include <QTextListFormat>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <array>
 #include <map>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// A list that, while notes are read, collects the items that join it and
+// takes them all at once at the end. Qt marks every item of a list for
+// layout again each time one joins, which for n items costs n*n/2 block
+// lookups: minutes for a long list.
+class BulkList : public QTextList
+{
+public:
+    explicit BulkList(QTextDocument* doc, bool bulk)
+        : QTextList(doc)
+        , m_bulk(bulk)
+    {
+    }
+
+    void takeItems()
+    {
+        if (!m_bulk)
+            return;
+        m_bulk = false;
+#ifdef ND_BULK_TEXT_LISTS
+        auto* d = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(this));
+        if (d->blocks.isEmpty()) {
+            // Items join in the order of the text; the list keeps them so.
+            std::stable_sort(m_pending.begin(), m_pending.end());
+            d->blocks.reserve(static_cast<qsizetype>(m_pending.size()));
+            for (const QTextBlock& b : m_pending)
+                d->blocks.append(b);
+            m_pending.clear();
+            setFormat(format()); // lays the items out again, once
+            return;
+        }
+#endif
+        for (const QTextBlock& b : m_pending)
+            QTextList::blockInserted(b);
+        m_pending.clear();
+    }
+
+protected:
+    void blockInserted(const QTextBlock& block) override
+    {
+        if (m_bulk)
+            m_pending.push_back(block);
+        else
+            QTextList::blockInserted(block);
+    }
+    void blockRemoved(const QTextBlock& block) override
+    {
+        takeItems();
+        QTextList::blockRemoved(block);
+    }
+    void blockFormatChanged(const QTextBlock& block) override
+    {
+        if (!m_bulk)
+            QTextList::blockFormatChanged(block);
+    }
+
+private:
+    bool m_bulk;
+    std::vector<QTextBlock> m_pending;
+};
+} // namespace
+
+class NotesDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+    void setBulkLists(bool on)
+    {
+        m_bulk = on;
+        if (on)
+            return;
+        for (const QPointer<QTextObject>& list : m_lists) {
+            if (list)
+                static_cast<BulkList*>(list.data())->takeItems();
+        }
+        m_lists.clear();
+    }
+
+protected:
+    QTextObject* createObject(const QTextFormat& f) override
+    {
+        if (!f.isListFormat())
+            return QTextDocument::createObject(f);
+        auto* list = new BulkList(this, m_bulk);
+        if (m_bulk)
+            m_lists.emplace_back(list);
+        return list;
+    }
+
+private:
+    bool m_bulk = false;
+    std::vector<QPointer<QTextObject>> m_lists;
+};
 
 namespace {
 
@@ -261,13 +364,16 @@ QTextListFormat::Style listStyle(ListKind kind)
 class Reader
 {
 public:
-    explicit Reader(QStringView rtf)
+    explicit Reader(QStringView rtf, const RtfReadOptions& options = RtfReadOptions())
         : m_tok(rtf)
+        , m_size(rtf.size())
+        , m_options(options)
     {
     }
 
     void parse();
     void build(QTextDocument* doc) const;
+    bool cancelled() const { return m_options.cancel && m_options.cancel->load(std::memory_order_relaxed); }
 
 private:
     Group& cur() { return m_stack.back(); }
@@ -290,7 +396,16 @@ private:
     // paragraphs into one list.
     std::pair<ListKind, QString> listOf(const ParaState& p) const;
 
+    // Parsing is the first half of the work, building the second.
+    void report(qsizetype done, qsizetype of, int base) const
+    {
+        if (m_options.permille && of > 0)
+            m_options.permille->store(base + static_cast<int>(done * 500 / of), std::memory_order_relaxed);
+    }
+
     RtfTokenizer m_tok;
+    qsizetype m_size = 0;
+    RtfReadOptions m_options;
     std::vector<Group> m_stack;
     int m_overflow = 0; // groups opened beyond kMaxDepth
     int m_fallback = 0; // characters to drop after \uN
@@ -320,10 +435,18 @@ void Reader::parse()
 {
     m_stack.reserve(32);
     m_stack.push_back(Group());
-    for (;;) {
+    const size_t limit = m_options.maxParagraphs > 0 ? static_cast<size_t>(m_options.maxParagraphs) : SIZE_MAX;
+    for (unsigned tokens = 0;; ++tokens) {
         const RtfTokenizer::Token t = m_tok.next();
         if (t.type == RtfTokenizer::Type::End || m_done)
             break;
+        if (m_paras.size() >= limit)
+            return; // the head only: the paragraph cut off is not shown
+        if ((tokens & 0xFFF) == 0) {
+            if (cancelled())
+                return;
+            report(m_tok.position(), m_size, 0);
+        }
         // A lead byte ends with the text it began.
         if (m_bytes.waiting() && t.type != RtfTokenizer::Type::HexByte
             && t.type != RtfTokenizer::Type::Text) {
@@ -941,7 +1064,13 @@ void Reader::build(QTextDocument* doc) const
     QString pnKey; // the old-style list of the paragraph before, joined only when adjacent
     QTextList* pnList = nullptr;
     bool first = true;
+    size_t done = 0;
     for (const Paragraph& para : m_paras) {
+        if ((++done & 0x3FF) == 0) {
+            if (cancelled())
+                break;
+            report(static_cast<qsizetype>(done), static_cast<qsizetype>(m_paras.size()), 500);
+        }
         const QTextCharFormat mark = charFormat(para.mark);
         if (first) {
             cursor.setBlockFormat(blockFormat(para.p));
@@ -1001,23 +1130,48 @@ bool LooksLikeRtf(QStringView text)
     return text.mid(i).startsWith(QLatin1String("{\\rtf"));
 }
 
-void RtfToDocument(QStringView rtf, QTextDocument* doc)
+void RtfToDocument(QStringView rtf, QTextDocument* doc, const RtfReadOptions& options)
 {
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     if (!LooksLikeRtf(rtf)) {
-        doc->setPlainText(rtf.toString());
+        if (options.maxParagraphs > 0) {
+            qsizetype end = -1;
+            for (int i = 0; i < options.maxParagraphs; ++i) {
+                end = rtf.indexOf(QLatin1Char('\n'), end + 1);
+                if (end < 0)
+                    break;
+            }
+            doc->setPlainText((end < 0 ? rtf : rtf.left(end)).toString());
+        } else {
+            doc->setPlainText(rtf.toString());
+        }
     } else {
-        Reader reader(rtf);
+        Reader reader(rtf, options);
         reader.parse();
-        reader.build(doc);
+        auto* notes = dynamic_cast<NotesDocument*>(doc);
+        if (notes)
+            notes->setBulkLists(true);
+        if (!reader.cancelled())
+            reader.build(doc);
+        if (notes)
+            notes->setBulkLists(false);
     }
+    if (options.permille)
+        options.permille->store(1000, std::memory_order_relaxed);
     doc->setUndoRedoEnabled(undo);
+}
+
+std::unique_ptr<QTextDocument> RtfToNewDocument(QStringView rtf, const RtfReadOptions& options)
+{
+    auto doc = std::make_unique<NotesDocument>();
+    RtfToDocument(rtf, doc.get(), options);
+    return doc;
 }
 
 QTextDocumentFragment RtfToFragment(QStringView rtf)
 {
-    QTextDocument doc;
+    NotesDocument doc;
     RtfToDocument(rtf, &doc);
     return QTextDocumentFragment(&doc);
 }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+#include <memory>
+
 class QTextDocument;
 class QTextDocumentFragment;
 
@@ -17,8 +20,23 @@ class QTextDocumentFragment;
 // Lengths: indents are twips in RTF and pixels in the document, at 15 twips
 // per pixel. Raised text is a baseline offset in percent of the font size.
 
-// Replaces the whole content of doc.
-void RtfToDocument(QStringView rtf, QTextDocument* doc);
+struct RtfReadOptions
+{
+    // Above 0: only the first paragraphs, as many as a window shows before
+    // the rest is read; the same formats as a whole read gives them.
+    int maxParagraphs = 0;
+    // Set from another thread to stop early; the document is then left empty.
+    const std::atomic<bool>* cancel = nullptr;
+    // How far the read is, 0 to 1000.
+    std::atomic<int>* permille = nullptr;
+};
+
+// Replaces the whole content of doc. doc may live in another thread than
+// the user interface's as long as it has no parent and no layout.
+void RtfToDocument(QStringView rtf, QTextDocument* doc, const RtfReadOptions& options = RtfReadOptions());
+// A new document with the content, whose lists take their items in time
+// linear in their number (a document Qt makes for itself takes n*n/2).
+std::unique_ptr<QTextDocument> RtfToNewDocument(QStringView rtf, const RtfReadOptions& options = RtfReadOptions());
 // The same content as a fragment, for pasting into existing notes.
 QTextDocumentFragment RtfToFragment(QStringView rtf);
 // True when text starts (after white space) with "{\rtf".

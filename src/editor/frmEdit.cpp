@@ -227,8 +227,9 @@ void frmEdit::Init()
     // 8.
     SubjectT->setText(r.subject);
     RichTextBox1->setTextRTF(r.RichString);
-    // 9. Empty notes start in the default style.
-    if (RichTextBox1->Text().isEmpty()) {
+    // 9. Empty notes start in the default style (asked without waiting for
+    // long notes to be read).
+    if (RichTextBox1->document()->isEmpty()) {
         QTextCharFormat f;
         const clsStyles* styles = App().Styles.get();
         if (!styles || styles->count() == 0) {
