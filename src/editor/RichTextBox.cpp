@@ -13,6 +13,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
+#include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -192,6 +195,7 @@ void RichTextBox::takeLoaded()
     rest.setPosition(std::max(0, m_headLength - 1));
     rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     const QTextDocumentFragment tail = rest.selection();
+    const int firstTail = head->blockCount();
     QTextCursor end(head);
     end.movePosition(QTextCursor::End);
     const bool undo = head->isUndoRedoEnabled();
@@ -199,6 +203,19 @@ void RichTextBox::takeLoaded()
     {
         LayoutPause pause(head, full->characterCount());
         end.insertFragment(tail);
+        // A list that goes on past the first paragraphs goes on numbering:
+        // its items in the rest join the list they began in.
+        QHash<const QTextList*, QTextList*> joins;
+        for (const auto& [list, block] : m_headLists) {
+            if (list)
+                joins.insert(full->findBlockByNumber(block).textList(), list.data());
+        }
+        QTextBlock from = full->findBlockByNumber(m_headBlocks);
+        for (QTextBlock to = head->findBlockByNumber(firstTail); from.isValid() && to.isValid();
+             from = from.next(), to = to.next()) {
+            if (QTextList* list = joins.value(from.textList()))
+                list->add(to);
+        }
     }
     head->setUndoRedoEnabled(undo);
     m_headEdited = false;
@@ -261,6 +278,15 @@ void RichTextBox::setTextRTF(const QString& rtf)
     document()->setModified(false);
     m_replaced = false;
     m_headLength = document()->characterCount();
+    m_headBlocks = document()->blockCount();
+    m_headLists.clear();
+    if (busy) {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            QTextList* list = b.textList();
+            if (list && list->item(0) == b)
+                m_headLists.emplace_back(list, b.blockNumber());
+        }
+    }
     moveCursor(QTextCursor::Start);
     if (busy) {
         QApplication::restoreOverrideCursor();

@@ -3,7 +3,12 @@
 #include <QTextEdit>
 #include <QtGlobal>
 
+#include <QPointer>
+#include <QTextList>
+
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QProgressBar;
 class QTimer;
@@ -77,6 +82,9 @@ private:
     bool m_replaced = false; // changed other than by undoable edits
     std::unique_ptr<NotesLoad> m_load;
     int m_headLength = 0; // characters of the first paragraphs, as read
+    int m_headBlocks = 0;
+    // The lists of the first paragraphs and the paragraph each begins at.
+    std::vector<std::pair<QPointer<QTextList>, int>> m_headLists;
     bool m_headEdited = false;
     QProgressBar* m_progress = nullptr;
     QTimer* m_progressTimer = nullptr;
