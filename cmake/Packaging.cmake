@@ -75,6 +75,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SVG icon engine is a plug-in Qt loads at run time, so no link names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The notes reader uses a private Qt header when found: that binds the
+# program to the very Qt version it was built with.
+if(ND_QTEXTOBJECT_P_H)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-abi (= ${Qt6Gui_VERSION})")
+endif()
 # qt6-wayland: native windows on Wayland, matched to the desktop entry.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary, qt6-wayland")
 include(CPack)

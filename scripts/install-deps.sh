@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 6 and the libraries the program links
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev qt6-serialport-dev
   qt6-multimedia-dev qt6-webengine-dev libqt6opengl6-dev
+  # Qt's private text-object header: long lists in notes read in linear time
+  qt6-base-private-dev
   libchm-dev fp-utils-3.2.2 libical-dev libgmime-3.0-dev libhunspell-dev hunspell-en-us
   # running GUI tests and looking at the program without a display; a window
   # manager frames the windows of the screen-fit test
