@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -130,8 +131,9 @@ void waitForNotes(const RichTextBox* box)
 
 // Opens an editor on notes; returns the time until the window has been
 // painted and a key typed into the notes arrived, and in whole the time
-// until every paragraph is in the editor.
-double openEditor(const QString& notes, double* whole)
+// until every paragraph is in the editor; stall is the longest time the
+// window took no events from then until the notes were laid out.
+double openEditor(const QString& notes, double* whole, double* stall)
 {
     auto item = std::make_unique<clsItem>();
     item->Init(QStringLiteral("My Folders"));
@@ -144,8 +146,23 @@ double openEditor(const QString& notes, double* whole)
     form->repaint();
     sendKey(form->RichTextBox1, Qt::Key_Right);
     const double usable = sinceMs(t);
+    QElapsedTimer tick;
+    tick.start();
+    double longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        longest = std::max(longest, sinceMs(tick));
+        tick.restart();
+    });
+    ticker.start(5);
     waitForNotes(form->RichTextBox1);
     *whole = sinceMs(t);
+    // The layout goes on in steps after the notes arrived.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    *stall = longest;
     form->close();
     delete form;
     ResetDocument();
@@ -186,23 +203,29 @@ int main(int argc, char** argv)
     ResetDocument();
     App().Running = true;
     App().Idle = true;
+    // "read" as the argument: only the reader's figures.
+    const bool windows = !(argc > 1 && qstrcmp(argv[1], "read") == 0);
 
-    {
+    if (windows) {
         const QString notes = cutNotes(makeNotes(qsizetype(6) << 20, true), qsizetype(5) << 20);
         double whole = 0;
+        double stall = 0;
         std::vector<double> wholes;
+        std::vector<double> stalls;
         const double usable = medianMs(
             [&] {
-                const double u = openEditor(notes, &whole);
+                const double u = openEditor(notes, &whole, &stall);
                 wholes.push_back(whole);
+                stalls.push_back(stall);
                 return u;
             },
             3);
-        std::printf("open 5 MB notes (%.1f MB): usable editor %.0f ms, all notes in the editor %.0f ms\n",
-            double(notes.size()) / (1 << 20), usable, Median(wholes));
+        std::printf("open 5 MB notes (%.1f MB): usable editor %.0f ms, all notes in the editor %.0f ms, "
+                    "longest pause of the window meanwhile %.0f ms\n",
+            double(notes.size()) / (1 << 20), usable, Median(wholes), Median(stalls));
         std::fflush(stdout);
     }
-    {
+    if (windows) {
         QString text;
         const QString line = QStringLiteral("A pasted line of plain text, about sixty characters long.\n");
         while (text.size() < (5 << 20))

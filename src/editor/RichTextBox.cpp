@@ -102,6 +102,10 @@ RichTextBox::RichTextBox(QWidget* parent)
     setAcceptRichText(true);
     setTabChangesFocus(false);
     setBackColor(0xFFFFFF);
+    // Its lists stay quick however long they grow.
+    QTextDocument* own = NewNotesDocument(this);
+    own->setDefaultFont(document()->defaultFont());
+    setDocument(own);
     watchDocument();
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("notesProgress"));

@@ -3,12 +3,12 @@
 #include "model/RtfText.h"
 
 #ifdef ND_BULK_TEXT_LISTS
+#include <QtGui/private/qtextdocument_p.h>
 #include <QtGui/private/qtextobject_p.h>
 #endif
 
 #include <QColor>
 #include <QHash>
-#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -27,99 +27,68 @@
 
 namespace {
 
-// A list that, while notes are read, collects the items that join it and
-// takes them all at once at the end. Qt marks every item of a list for
-// layout again each time one joins, which for n items costs n*n/2 block
-// lookups: minutes for a long list.
-class BulkList : public QTextList
+// A list whose items join and leave in time linear in its length. Qt's own
+// list marks every item for layout again, one at a time, whenever one item
+// joins or leaves: n*n/2 block lookups for a list of n items, minutes for a
+// long one read from notes or pasted. Marking the first and the last item
+// marks the same range of the text.
+class NotesList : public QTextList
 {
 public:
-    explicit BulkList(QTextDocument* doc, bool bulk)
-        : QTextList(doc)
-        , m_bulk(bulk)
-    {
-    }
-
-    void takeItems()
-    {
-        if (!m_bulk)
-            return;
-        m_bulk = false;
-#ifdef ND_BULK_TEXT_LISTS
-        auto* d = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(this));
-        if (d->blocks.isEmpty()) {
-            // Items join in the order of the text; the list keeps them so.
-            std::stable_sort(m_pending.begin(), m_pending.end());
-            d->blocks.reserve(static_cast<qsizetype>(m_pending.size()));
-            for (const QTextBlock& b : m_pending)
-                d->blocks.append(b);
-            m_pending.clear();
-            setFormat(format()); // lays the items out again, once
-            return;
-        }
-#endif
-        for (const QTextBlock& b : m_pending)
-            QTextList::blockInserted(b);
-        m_pending.clear();
-    }
+    using QTextList::QTextList;
 
 protected:
+#ifdef ND_BULK_TEXT_LISTS
     void blockInserted(const QTextBlock& block) override
     {
-        if (m_bulk)
-            m_pending.push_back(block);
+        auto* d = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(this));
+        // Items mostly join at the end.
+        if (d->blocks.isEmpty() || d->blocks.constLast() < block)
+            d->blocks.append(block);
         else
-            QTextList::blockInserted(block);
+            d->blocks.insert(std::lower_bound(d->blocks.begin(), d->blocks.end(), block), block);
+        markDirty(d);
     }
     void blockRemoved(const QTextBlock& block) override
     {
-        takeItems();
-        QTextList::blockRemoved(block);
-    }
-    void blockFormatChanged(const QTextBlock& block) override
-    {
-        if (!m_bulk)
-            QTextList::blockFormatChanged(block);
+        auto* d = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(this));
+        if (d->blocks.size() <= 1) {
+            QTextList::blockRemoved(block); // deletes the list with its last item
+            return;
+        }
+        d->blocks.removeAll(block);
+        markDirty(d);
     }
 
 private:
-    bool m_bulk;
-    std::vector<QTextBlock> m_pending;
+    void markDirty(QTextBlockGroupPrivate* d)
+    {
+        if (d->blocks.isEmpty())
+            return;
+        QTextDocumentPrivate* doc = QTextDocumentPrivate::get(document());
+        const QTextBlock& first = d->blocks.constFirst();
+        const QTextBlock& last = d->blocks.constLast();
+        doc->documentChange(first.position(), first.length());
+        doc->documentChange(last.position(), last.length());
+    }
+#endif
 };
-} // namespace
 
+// A document whose lists are NotesLists.
 class NotesDocument : public QTextDocument
 {
 public:
     using QTextDocument::QTextDocument;
 
-    void setBulkLists(bool on)
-    {
-        m_bulk = on;
-        if (on)
-            return;
-        for (const QPointer<QTextObject>& list : m_lists) {
-            if (list)
-                static_cast<BulkList*>(list.data())->takeItems();
-        }
-        m_lists.clear();
-    }
-
 protected:
     QTextObject* createObject(const QTextFormat& f) override
     {
-        if (!f.isListFormat())
-            return QTextDocument::createObject(f);
-        auto* list = new BulkList(this, m_bulk);
-        if (m_bulk)
-            m_lists.emplace_back(list);
-        return list;
+        if (f.isListFormat())
+            return new NotesList(this);
+        return QTextDocument::createObject(f);
     }
-
-private:
-    bool m_bulk = false;
-    std::vector<QPointer<QTextObject>> m_lists;
 };
+} // namespace
 
 namespace {
 
@@ -1149,17 +1118,17 @@ void RtfToDocument(QStringView rtf, QTextDocument* doc, const RtfReadOptions& op
     } else {
         Reader reader(rtf, options);
         reader.parse();
-        auto* notes = dynamic_cast<NotesDocument*>(doc);
-        if (notes)
-            notes->setBulkLists(true);
         if (!reader.cancelled())
             reader.build(doc);
-        if (notes)
-            notes->setBulkLists(false);
     }
     if (options.permille)
         options.permille->store(1000, std::memory_order_relaxed);
     doc->setUndoRedoEnabled(undo);
+}
+
+QTextDocument* NewNotesDocument(QObject* parent)
+{
+    return new NotesDocument(parent);
 }
 
 std::unique_ptr<QTextDocument> RtfToNewDocument(QStringView rtf, const RtfReadOptions& options)

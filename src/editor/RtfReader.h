@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+class QObject;
 class QTextDocument;
 class QTextDocumentFragment;
 
@@ -34,8 +35,10 @@ struct RtfReadOptions
 // Replaces the whole content of doc. doc may live in another thread than
 // the user interface's as long as it has no parent and no layout.
 void RtfToDocument(QStringView rtf, QTextDocument* doc, const RtfReadOptions& options = RtfReadOptions());
-// A new document with the content, whose lists take their items in time
-// linear in their number (a document Qt makes for itself takes n*n/2).
+// A document for notes: its lists take and lose items in time linear in
+// their length, where a document Qt makes for itself takes n*n/2 for n items.
+QTextDocument* NewNotesDocument(QObject* parent = nullptr);
+// Such a document with the content.
 std::unique_ptr<QTextDocument> RtfToNewDocument(QStringView rtf, const RtfReadOptions& options = RtfReadOptions());
 // The same content as a fragment, for pasting into existing notes.
 QTextDocumentFragment RtfToFragment(QStringView rtf);

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void editsWhileReadingKeepTheWholeNotes();
     void otherNotesWhileReading();
     void largePasteIsOneUndoStep();
+    void showForLooking();
 
 private:
     frmEdit* open(const QString& rtf);
@@ -403,6 +404,22 @@ void TestNotesLarge::largePasteIsOneUndoStep()
 
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->toPlainText(), before);
+}
+
+void TestNotesLarge::showForLooking()
+{
+    const int paragraphs = qEnvironmentVariableIntValue("ND_NOTES_LOOK");
+    if (paragraphs <= 0)
+        QSKIP("set ND_NOTES_LOOK to a number of paragraphs to look at the editor reading them");
+    auto item = std::make_unique<clsItem>();
+    item->Init(QStringLiteral("My Folders"));
+    item->subject = QStringLiteral("Long notes");
+    item->RichString = notes(paragraphs);
+    item->ItemTabSelected = 2;
+    frmEdit* form = frmEdit::OpenItem(std::move(item));
+    form->move(40, 30);
+    QVERIFY(ActivateWindow(form));
+    QTest::qWait(qEnvironmentVariableIntValue("ND_NOTES_LOOK_SECONDS") * 1000);
 }
 
 QTEST_MAIN(TestNotesLarge)
