@@ -142,8 +142,7 @@ void RichTextBox::cancelLoad()
     if (!m_load)
         return;
     m_load.reset();
-    m_progressTimer->stop();
-    m_progress->hide();
+    showProgress(false);
 }
 
 void RichTextBox::FinishLoading()
@@ -159,8 +158,7 @@ void RichTextBox::FinishLoading()
 void RichTextBox::takeLoaded()
 {
     std::unique_ptr<NotesLoad> load = std::move(m_load);
-    m_progressTimer->stop();
-    m_progress->hide();
+    showProgress(false);
     load->thread->wait();
     std::unique_ptr<QTextDocument> full = std::move(load->doc);
     if (!full)
@@ -225,11 +223,27 @@ void RichTextBox::takeLoaded()
     m_headEdited = false;
 }
 
+void RichTextBox::showProgress(bool on)
+{
+    // The bar gets a strip of its own below the text, so it hides none.
+    const int height = std::max(6, fontMetrics().height() / 2);
+    setViewportMargins(0, 0, 0, on ? height + 4 : 0);
+    m_progress->setVisible(on);
+    if (on) {
+        m_progress->setValue(0);
+        placeProgress();
+        m_progress->raise();
+        m_progressTimer->start();
+    } else {
+        m_progressTimer->stop();
+    }
+}
+
 void RichTextBox::placeProgress()
 {
     const QRect area = viewport()->geometry();
     const int height = std::max(6, fontMetrics().height() / 2);
-    m_progress->setGeometry(area.left() + 4, area.bottom() - height - 4, std::max(40, area.width() / 3), height);
+    m_progress->setGeometry(area.left() + 2, area.bottom() + 3, std::max(40, area.width() / 3), height);
 }
 
 void RichTextBox::resizeEvent(QResizeEvent* e)
@@ -317,11 +331,7 @@ void RichTextBox::setTextRTF(const QString& rtf)
                 takeLoaded();
         });
         m_load = std::move(load);
-        m_progress->setValue(0);
-        placeProgress();
-        m_progress->show();
-        m_progress->raise();
-        m_progressTimer->start();
+        showProgress(true);
         job->thread->start(QThread::LowPriority);
     }
 }

@@ -75,6 +75,7 @@ private:
     void watchDocument();
     void cancelLoad();
     void takeLoaded();
+    void showProgress(bool on);
     void placeProgress();
 
     qint32 m_backColor = 0xFFFFFF;

@@ -279,6 +279,9 @@ void TestNotesLarge::editorShowsNotesAtOnceAndTheRestAfter()
     QVERIFY(progress);
     QVERIFY(box->IsLoading());
     QVERIFY(progress->isVisible());
+    // Below the text, not over it.
+    QVERIFY(!progress->geometry().intersects(box->viewport()->geometry()));
+    const int shownHeight = box->viewport()->height();
     QCOMPARE(box->document()->blockCount(), RichTextBox::kHeadParagraphs);
     QVERIFY(plain(kLong).startsWith(box->toPlainText()));
 
@@ -289,6 +292,7 @@ void TestNotesLarge::editorShowsNotesAtOnceAndTheRestAfter()
 
     QTRY_VERIFY_WITH_TIMEOUT(!box->IsLoading(), 30000);
     QVERIFY(!progress->isVisible());
+    QVERIFY(box->viewport()->height() > shownHeight);
     QCOMPARE(box->toPlainText(), plain(kLong));
     QCOMPARE(box->textCursor().blockNumber(), 1);
     QCOMPARE(listNumbers(*box->document()).first().size(), kLong / 10);
