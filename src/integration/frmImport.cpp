@@ -90,14 +90,16 @@ frmImport::frmImport(QWidget* owner, const QString& folderKey, std::function<voi
     connect(Command1, &QPushButton::clicked, this, &frmImport::Command1_Click);
 }
 
+QString frmImport::ChooseFolder(QWidget* parent, const QString& start)
+{
+    if (folderChooser())
+        return folderChooser()(parent, start);
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), start);
+}
+
 void frmImport::browse(int which)
 {
-    const QString start = txtPath[which]->text();
-    QString chosen;
-    if (folderChooser())
-        chosen = folderChooser()(this, start);
-    else
-        chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Folder"), start);
+    const QString chosen = ChooseFolder(this, txtPath[which]->text());
     if (!chosen.isEmpty())
         txtPath[which]->setText(chosen);
 }

@@ -46,6 +46,8 @@ public:
 
     // Tests answer the folder chooser; without one the real dialog opens.
     static void SetFolderChooser(std::function<QString(QWidget*, const QString& start)> chooser);
+    // The folder the user picks, starting at start; "" when cancelled.
+    static QString ChooseFolder(QWidget* parent, const QString& start);
 
     void ImportSelectedFolders();
 

@@ -4,6 +4,7 @@
 #include "app/core/modMessages.h"
 #include "app/frmProgress.h"
 #include "integration/exchange/ClientExchange.h"
+#include "integration/frmExchangeSettings.h"
 #include "integration/frmImport.h"
 #include "mainwindow/frmMain.h"
 #include "model/clsItems.h"
@@ -25,26 +26,42 @@ void frmMain::ImportFromOutlook()
 
 void frmMain::ExportToOutlook()
 {
-    IdleGuard idle;
-    clsItems* items = App().Items.get();
-    if (!items)
-        return;
     const QString title = QStringLiteral("Export to Mail and Calendar");
+    if (!App().Items || exportIndexes().isEmpty()) {
+        ShowMessage(QStringLiteral("There are no items to export in this view."), vbInformation, title);
+        return;
+    }
+    // The window shows where the items go, so that a folder that is not
+    // chosen can be chosen right there; Export stands for the question.
+    auto* dialog = new frmExport(
+        this, m_folders.SelectedKey(), [this] { exportListedItems(); },
+        [this](const QString& topic) { DoHelp(topic); });
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->move(geometry().center() - dialog->rect().center());
+}
+
+QList<int> frmMain::exportIndexes() const
+{
     QList<int> indexes;
+    const clsItems* items = App().Items.get();
+    if (!items)
+        return indexes;
     for (int row = 1; row <= items->VisibleCount(); ++row) {
         const int index = items->ListRowToIndex(row);
         if (index > 0)
             indexes.append(index);
     }
-    if (indexes.isEmpty()) {
-        ShowMessage(QStringLiteral("There are no items to export in this view."), vbInformation, title);
+    return indexes;
+}
+
+void frmMain::exportListedItems()
+{
+    IdleGuard idle;
+    clsItems* items = App().Items.get();
+    if (!items)
         return;
-    }
-    const QString folder = m_folders.SelectedKey();
-    if (ShowMessage(QStringLiteral("Export items in '%1' folder to %2?").arg(folder, ClientName()),
-            vbYesNo | vbQuestion, title)
-        != vbYes)
-        return;
+    const QList<int> indexes = exportIndexes();
     QPointer<frmProgress> progress;
     ExchangeHooks hooks;
     hooks.progressOpen = [this, &progress](const QString& text, int maximum) {

@@ -13,6 +13,7 @@
 #include "integration/frmTray.h"
 #include "integration/modHelp.h"
 #include "integration/modWebPages.h"
+#include "mainwindow/ExchangeSyncCommands.h"
 #include "mainwindow/SharingCommands.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ frmMain::frmMain(QWidget* parent)
 
     // The sharing menus and tmrShare; a child, found by findChild<SharingCommands*>().
     new SharingCommands(this);
+    // File > Synchronize with Mail and Calendar and its timer.
+    new ExchangeSyncCommands(this);
     new DesktopOptions(this);
 }
 
@@ -124,15 +127,20 @@ void frmMain::buildMenus()
     mnuFile->addSeparator();
     QMenu* import = mnuFile->addMenu(QStringLiteral("Import"));
     import->setObjectName(QStringLiteral("mnuFileImportMenu"));
-    mnuFileImport = addEntry(import, QStringLiteral("mnuFileImport"), QStringLiteral("Import From Outlook..."));
+    mnuFileImport = addEntry(import, QStringLiteral("mnuFileImport"), QStringLiteral("Import From Mail and Calendar..."));
     QMenu* exportMenu = mnuFile->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("mnuFileExportMenu"));
-    mnuFileExport = addEntry(exportMenu, QStringLiteral("mnuFileExport"), QStringLiteral("Export To Outlook..."));
+    mnuFileExport = addEntry(exportMenu, QStringLiteral("mnuFileExport"), QStringLiteral("Export To Mail and Calendar..."));
     // Their submenus carry the enabled state (UpdateMenus).
     mnuFileImport->setEnabled(true);
     mnuFileExport->setEnabled(true);
     connect(mnuFileImport, &QAction::triggered, this, &frmMain::ImportFromOutlook);
     connect(mnuFileExport, &QAction::triggered, this, &frmMain::ExportToOutlook);
+    // Connected by ExchangeSyncCommands.
+    mnuFileExchangeSync = addEntry(
+        mnuFile, QStringLiteral("mnuFileExchangeSync"), QStringLiteral("Synchronize with Mail and Calendar"), true);
+    mnuFileExchangeSettings = addEntry(
+        mnuFile, QStringLiteral("mnuFileExchangeSettings"), QStringLiteral("Mail and Calendar Settings..."), true);
     mnuFile->addSeparator();
     mnuFilePageSetup = addEntry(mnuFile, QStringLiteral("mnuFilePageSetup"), QStringLiteral("Page Set&up..."));
     mnuFilePrint = addEntry(mnuFile, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."));

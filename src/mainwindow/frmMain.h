@@ -114,6 +114,8 @@ public:
     QAction* mnuFileChooseShared;
     QAction* mnuFileImport;
     QAction* mnuFileExport;
+    QAction* mnuFileExchangeSync;
+    QAction* mnuFileExchangeSettings;
     QAction* mnuFilePageSetup;
     QAction* mnuFilePrint;
     QAction* mnuFileExit;
@@ -207,6 +209,9 @@ public:
     // File > Import and File > Export: the mail and calendar client's folders.
     void ImportFromOutlook();
     void ExportToOutlook();
+    // The collection positions of the list's rows, in list order.
+    QList<int> exportIndexes() const;
+    void exportListedItems();
     // Phone dialing: one number after a confirmation (the editor calls this),
     // the Dial command for the selected item, and the hang-up timer.
     void Dialer(const QString& theNumber);

@@ -446,6 +446,8 @@ void frmMain::UpdateMenus()
         import->menuAction()->setEnabled(exchange);
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("mnuFileExportMenu")))
         exportMenu->menuAction()->setEnabled(exchange);
+    mnuFileExchangeSync->setEnabled(free);
+    mnuFileExchangeSettings->setEnabled(free);
     mnuOptionsStyles->setEnabled(free);
     mnuEditUndo->setEnabled(free && CanUndo());
     mnuOptionsQuickLinks->setEnabled(free);

@@ -2,6 +2,9 @@
 
 #include "MainWindowFixture.h"
 #include "app/core/modDates.h"
+#include "integration/exchange/SyncSettings.h"
+#include "integration/frmExchangeSettings.h"
+#include "integration/exchange/ExchangeSync.h"
 #include "integration/frmImport.h"
 #include "mainwindow/ItemListModel.h"
 #include "model/ItemVocabulary.h"
@@ -15,6 +18,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QLabel>
+#include <QFileInfo>
 
 #include <ctime>
 
@@ -190,6 +199,143 @@ private Q_SLOTS:
         QCOMPARE(m_main->findChild<QMenu*>(QStringLiteral("mnuFileExportMenu"))->menuAction()->isEnabled(), enabled);
     }
 
+    void settingsThroughTheWindow()
+    {
+        frmMain& w = *m_main;
+        selectFolder(QStringLiteral("Phone"));
+        QTemporaryDir out;
+        const QString contacts = out.filePath(QStringLiteral("contacts"));
+        QVERIFY(QDir().mkpath(contacts));
+
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSettings");
+        auto* dialog = w.findChild<frmExchangeSettings*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        // Off until the user turns it on; the fixed folders are not offered.
+        QVERIFY(!dialog->chkAutomatic->isChecked());
+        QVERIFY(!dialog->spnMinutes->isEnabled());
+        QCOMPARE(dialog->cboFolder->currentText(), QStringLiteral("(none)"));
+        QCOMPARE(dialog->cboFolder->findText(QString(kFolderMyAgenda)), -1);
+        QVERIFY(dialog->cboFolder->findText(QStringLiteral("Phone")) > 0);
+
+        frmImport::SetFolderChooser([contacts](QWidget*, const QString&) { return contacts; });
+        QTest::mouseClick(dialog->cmdBrowse[0], Qt::LeftButton);
+        QCOMPARE(dialog->txtPath[0]->text(), contacts);
+        dialog->cboFolder->setFocus();
+        QTest::keyClicks(dialog->cboFolder, QStringLiteral("Phone"));
+        QCOMPARE(dialog->cboFolder->currentText(), QStringLiteral("Phone"));
+        QTest::mouseClick(
+            dialog->chkAutomatic, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->chkAutomatic->height() / 2));
+        QVERIFY(dialog->spnMinutes->isEnabled());
+        dialog->spnMinutes->setFocus();
+        dialog->spnMinutes->selectAll();
+        QTest::keyClicks(dialog->spnMinutes, QStringLiteral("7"));
+        QPointer<frmExchangeSettings> guard(dialog);
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+
+        const SyncSettings saved = SyncSettings::Load();
+        QCOMPARE(saved.folderKey, QStringLiteral("Phone"));
+        QVERIFY(saved.automatic);
+        QCOMPARE(saved.minutes, 7);
+        QCOMPARE(pim::Locations::Load().contacts, contacts);
+        auto* timer = w.findChild<QTimer*>(QStringLiteral("tmrExchangeSync"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 7 * 60 * 1000);
+
+        // Cancel keeps what was saved; turning it off stops the timer.
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSettings");
+        dialog = w.findChild<frmExchangeSettings*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->chkAutomatic->isChecked());
+        QTest::mouseClick(
+            dialog->chkAutomatic, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->chkAutomatic->height() / 2));
+        guard = dialog;
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QVERIFY(SyncSettings::Load().automatic);
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSettings");
+        dialog = w.findChild<frmExchangeSettings*>();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QTest::mouseClick(
+            dialog->chkAutomatic, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->chkAutomatic->height() / 2));
+        guard = dialog;
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QVERIFY(!SyncSettings::Load().automatic);
+        QVERIFY(!timer->isActive());
+    }
+
+    // File > Synchronize with Mail and Calendar, run twice: the second run
+    // neither adds nor writes anything, and the document is saved before
+    // the exchange map.
+    void synchronizeThroughTheMenu()
+    {
+        frmMain& w = *m_main;
+        MessageQueue messages;
+        QTemporaryDir out;
+        pim::Locations l;
+        l.contacts = out.filePath(QStringLiteral("contacts"));
+        l.calendar = out.filePath(QStringLiteral("calendar"));
+        l.tasks = l.calendar;
+        for (const QString& d : { l.contacts, l.calendar })
+            QVERIFY(QDir().mkpath(d));
+        QVERIFY(QFile::copy(fixtures() + QStringLiteral("/contacts/ada-30.vcf"), l.contacts + QStringLiteral("/ada.vcf")));
+        l.Save();
+        App().DocumentPath = m_home->path() + QStringLiteral("/Deskfile.nbx");
+        QStringList order;
+        const QString mapPath = ExchangeMap::PathFor(App().DocumentPath);
+        frmMain::documentIO().save = [&order, mapPath](const QString& path) {
+            order << (QFileInfo::exists(mapPath) ? QStringLiteral("document after map") : QStringLiteral("document"));
+            return SaveDocument(path);
+        };
+
+        // Nothing chosen yet: the message says where to choose.
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSync");
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.shown[0].prompt.contains(QStringLiteral("File > Mail and Calendar Settings...")));
+
+        selectFolder(QStringLiteral("Phone"));
+        auto task = std::make_unique<clsItem>();
+        task->Init(QStringLiteral("Phone"));
+        task->priority = QString(kKindTask);
+        task->subject = QStringLiteral("Call the plumber");
+        task->HasDate = 1;
+        task->DateStart = DateToDouble(QDate(2026, 3, 12), QTime(0, 0));
+        App().Items->Add(std::move(task));
+        w.LoadList();
+        SyncSettings settings;
+        settings.folderKey = QStringLiteral("Phone");
+        settings.Save();
+
+        messages.shown.clear();
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSync");
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].prompt, QStringLiteral("1 received, 1 sent, 0 deleted"));
+        QCOMPARE(w.sbPanelStatus->text(), QStringLiteral("1 received, 1 sent, 0 deleted"));
+        QVERIFY(App().Idle);
+        QCOMPARE(countIn(QStringLiteral("Phone")), 2);
+        QCOMPARE(w.ListModel->rowCount(), App().Items->VisibleCount());
+        QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 1);
+        QCOMPARE(order, strings({ "document" }));
+        QVERIFY(QFileInfo::exists(mapPath));
+        QVERIFY(QFileInfo::exists(App().DocumentPath));
+
+        const QDateTime written = QFileInfo(App().DocumentPath).lastModified();
+        messages.shown.clear();
+        chooseMenuEntry(w.mnuFile, "mnuFileExchangeSync");
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].prompt, QStringLiteral("0 received, 0 sent, 0 deleted"));
+        QCOMPARE(countIn(QStringLiteral("Phone")), 2);
+        QCOMPARE(QDir(l.contacts).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 1);
+        QCOMPARE(order.size(), 1);
+        QCOMPARE(QFileInfo(App().DocumentPath).lastModified(), written);
+        frmMain::documentIO().save = {};
+    }
+
     void exportThroughTheMenu()
     {
         frmMain& w = *m_main;
@@ -222,19 +368,35 @@ private Q_SLOTS:
         QCOMPARE(w.ListModel->rowCount(), 2);
 
         chooseFromMenu(w, "mnuFileExportMenu", w.mnuFileExport);
-        QCOMPARE(messages.shown.size(), 1);
-        QCOMPARE(messages.shown[0].prompt, QStringLiteral("Export items in 'Out' folder to the mail and calendar client?"));
-        QVERIFY(!messages.shown[0].idleWhileShown);
+        auto* dialog = w.findChild<frmExport*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Export to Mail and Calendar from 'Out'"));
+        // The folders shown are the saved ones; one chosen here is saved too.
+        QCOMPARE(dialog->txtPath[0]->text(), l.contacts);
+        const QString otherCalendar = out.filePath(QStringLiteral("calendar2"));
+        QVERIFY(QDir().mkpath(otherCalendar));
+        setText(dialog->txtPath[1], otherCalendar);
+        QPointer<frmExport> guard(dialog);
+        QTest::mouseClick(dialog->cmdExport, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(App().Idle);
         QCOMPARE(QDir(l.contacts).entryList(QDir::Files).size(), 1);
-        QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(otherCalendar).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 0);
+        QCOMPARE(pim::Locations::Load().calendar, otherCalendar);
         QCOMPARE(App().Items->count(), 2);
 
-        // Answering No writes nothing more; a view with nothing shown says so.
-        messages.shown.clear();
+        // Cancel writes nothing; a view with nothing shown says so.
         QDir(l.contacts).removeRecursively();
         QDir().mkpath(l.contacts);
-        messages.answer(vbNo);
         chooseFromMenu(w, "mnuFileExportMenu", w.mnuFileExport);
+        dialog = w.findChild<frmExport*>();
+        QVERIFY(dialog);
+        guard = dialog;
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
         QCOMPARE(QDir(l.contacts).entryList(QDir::Files).size(), 0);
         selectFolder(QStringLiteral("Empty"));
         w.LoadList();

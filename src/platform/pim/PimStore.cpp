@@ -778,11 +778,13 @@ std::optional<Folder> Session::GetDefaultFolder(int number, QString* error) cons
         : number == olFolderContacts           ? names[2]
                                                : names[3];
     if (path.isEmpty()) {
-        *error = QStringLiteral("No folder is chosen for %1.").arg(QLatin1String(name));
+        *error = QStringLiteral("No folder is chosen for %1. Choose one in File > Mail and Calendar Settings...")
+                     .arg(QLatin1String(name));
         return std::nullopt;
     }
     if (!QFileInfo(path).isDir()) {
-        *error = QStringLiteral("The %1 folder %2 does not exist.").arg(QLatin1String(name), QDir::toNativeSeparators(path));
+        *error = QStringLiteral("The %1 folder %2 does not exist. Choose another in File > Mail and Calendar Settings...")
+                     .arg(QLatin1String(name), QDir::toNativeSeparators(path));
         return std::nullopt;
     }
     if (number == olFolderInbox && !QDir(path + QStringLiteral("/cur")).exists()
