@@ -6,6 +6,7 @@
 #include "integration/frmExchangeSettings.h"
 #include "integration/exchange/ExchangeSync.h"
 #include "integration/frmImport.h"
+#include "mainwindow/ExchangeSyncCommands.h"
 #include "mainwindow/ItemListModel.h"
 #include "model/ItemVocabulary.h"
 #include "model/clsItems.h"
@@ -334,6 +335,47 @@ private Q_SLOTS:
         QCOMPARE(order.size(), 1);
         QCOMPARE(QFileInfo(App().DocumentPath).lastModified(), written);
         frmMain::documentIO().save = {};
+    }
+
+    // The timer's run says nothing in a box and waits while an item window
+    // is open, whose item it could change.
+    void automaticSyncWaitsForItemWindows()
+    {
+        frmMain& w = *m_main;
+        MessageQueue messages;
+        QTemporaryDir out;
+        pim::Locations l;
+        l.calendar = out.filePath(QStringLiteral("calendar"));
+        l.tasks = l.calendar;
+        QVERIFY(QDir().mkpath(l.calendar));
+        l.Save();
+        App().DocumentPath = m_home->path() + QStringLiteral("/Deskfile.nbx");
+        selectFolder(QStringLiteral("Phone"));
+        auto task = std::make_unique<clsItem>();
+        task->Init(QStringLiteral("Phone"));
+        task->priority = QString(kKindTask);
+        task->subject = QStringLiteral("Water the plants");
+        App().Items->Add(std::move(task));
+        SyncSettings settings;
+        settings.folderKey = QStringLiteral("Phone");
+        settings.automatic = true;
+        settings.Save();
+        auto* commands = w.findChild<ExchangeSyncCommands*>();
+        QVERIFY(commands);
+        commands->ApplySettings();
+        QVERIFY(commands->tmrExchangeSync->isActive());
+        commands->tmrExchangeSync->start(5);
+
+        App().OpenItemWindows = 1;
+        QTest::qWait(100);
+        QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 0);
+        App().OpenItemWindows = 0;
+        // One more tick, so that the status shows that run's report.
+        commands->tmrExchangeSync->setSingleShot(true);
+        commands->tmrExchangeSync->start(5);
+        QTRY_COMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 1);
+        QCOMPARE(w.sbPanelStatus->text(), QStringLiteral("0 received, 1 sent, 0 deleted"));
+        QVERIFY(messages.shown.isEmpty());
     }
 
     void exportThroughTheMenu()
