@@ -1,9 +1,11 @@
 #include "integration/frmImport.h"
 
 #include "app/core/AppState.h"
+#include "app/core/modMessages.h"
 #include "app/frmProgress.h"
 #include "integration/DialogButtons.h"
 #include "integration/exchange/ClientExchange.h"
+#include "integration/exchange/SyncSettings.h"
 #include "model/clsItems.h"
 
 #include <QApplication>
@@ -34,11 +36,12 @@ void frmImport::SetFolderChooser(std::function<QString(QWidget*, const QString&)
 }
 
 frmImport::frmImport(QWidget* owner, const QString& folderKey, std::function<void()> clearFolder,
-    std::function<void(const QString&)> help)
+    std::function<void(const QString&)> help, std::function<bool()> saveDocument)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_folderKey(folderKey)
     , m_clearFolder(std::move(clearFolder))
     , m_help(std::move(help))
+    , m_saveDocument(std::move(saveDocument))
 {
     setObjectName(QStringLiteral("frmImport"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -147,6 +150,18 @@ void frmImport::ImportSelectedFolders()
         delete m_progress.data();
         QApplication::restoreOverrideCursor();
     };
-    if (App().Items)
-        ::ImportSelectedFolders(*App().Items, m_folderKey, options, locations, hooks);
+    if (!App().Items)
+        return;
+    // Files read are remembered, so that importing them again updates their
+    // items instead of adding them once more.
+    QStringList problems;
+    const bool ran = RunWithExchangeMap(
+        App().DocumentPath, *App().Items, m_saveDocument,
+        [&](ExchangeMap& map) {
+            const ImportResult r = ::ImportSelectedFolders(*App().Items, m_folderKey, options, locations, hooks, &map);
+            return r.added > 0 || r.updated > 0 || r.cleared;
+        },
+        &problems);
+    if (!ran || !problems.isEmpty())
+        ShowMessage(problems.join(QLatin1Char('\n')), vbExclamation, QStringLiteral("Import"));
 }

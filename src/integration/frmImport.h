@@ -24,8 +24,10 @@ class frmImport : public QDialog
 public:
     // folderKey is the folder selected in the tree. clearFolder deletes
     // that folder's items; help opens a help topic.
+    // saveDocument writes the document, before the exchange map that
+    // remembers the files read is written.
     frmImport(QWidget* owner, const QString& folderKey, std::function<void()> clearFolder,
-        std::function<void(const QString& topic)> help);
+        std::function<void(const QString& topic)> help, std::function<bool()> saveDocument = {});
 
     QGroupBox* Frame1;
     QCheckBox* cbCalendar;
@@ -58,5 +60,6 @@ private:
     QString m_folderKey;
     std::function<void()> m_clearFolder;
     std::function<void(const QString&)> m_help;
+    std::function<bool()> m_saveDocument;
     QPointer<frmProgress> m_progress;
 };

@@ -4,6 +4,8 @@
 #include "app/core/modMessages.h"
 #include "app/frmProgress.h"
 #include "integration/exchange/ClientExchange.h"
+#include "integration/exchange/ExchangeSync.h"
+#include "integration/exchange/SyncSettings.h"
 #include "integration/frmExchangeSettings.h"
 #include "integration/frmImport.h"
 #include "mainwindow/frmMain.h"
@@ -18,7 +20,8 @@ void frmMain::ImportFromOutlook()
 {
     const QString folderKey = m_folders.SelectedKey();
     auto* dialog = new frmImport(
-        this, folderKey, [this, folderKey] { DoRemoveAll(folderKey); }, [this](const QString& topic) { DoHelp(topic); });
+        this, folderKey, [this, folderKey] { DoRemoveAll(folderKey); }, [this](const QString& topic) { DoHelp(topic); },
+        [] { return !documentIO().save || documentIO().save(App().DocumentPath); });
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
     dialog->move(geometry().center() - dialog->rect().center());
@@ -80,5 +83,16 @@ void frmMain::exportListedItems()
         delete progress.data();
         QApplication::restoreOverrideCursor();
     };
-    ExportItems(*items, indexes, pim::Locations::Load(), hooks);
+    // Items written are remembered, so that the next export writes each to
+    // its own file in place.
+    QStringList problems;
+    const bool ran = RunWithExchangeMap(
+        App().DocumentPath, *items, [] { return !documentIO().save || documentIO().save(App().DocumentPath); },
+        [&](ExchangeMap& map) {
+            const ExportResult r = ExportItems(*items, indexes, pim::Locations::Load(), hooks, &map);
+            return !r.clientFailed;
+        },
+        &problems);
+    if (!ran || !problems.isEmpty())
+        ShowMessage(problems.join(QLatin1Char('\n')), vbExclamation, QStringLiteral("Upload Error"));
 }

@@ -76,16 +76,6 @@ void ExchangeSyncCommands::Synchronize(bool quiet)
     }
 
     IdleGuard idle;
-    ExchangeMap map;
-    QString error;
-    if (!map.Load(app.DocumentPath, &error)) {
-        // Without the map every file would look new: nothing is synchronized.
-        m_main->sbPanelStatus->setText(QStringLiteral("Not synchronized: %1").arg(error));
-        if (!quiet)
-            ShowMessage(QStringLiteral("The exchange map could not be read: %1").arg(error), vbExclamation, kTitle);
-        return;
-    }
-
     QPointer<frmProgress> progress;
     ExchangeHooks hooks;
     if (!quiet) {
@@ -108,28 +98,34 @@ void ExchangeSyncCommands::Synchronize(bool quiet)
     }
     m_main->sbPanelStatus->setText(QStringLiteral("Synchronizing with the mail and calendar client..."));
     const QString selected = m_main->SelectedItemKey();
-    const SyncResult result = SynchronizeFolder(*app.Items, settings.folderKey, pim::Locations::Load(), map, hooks);
-    if (progress)
-        hooks.progressClose();
-    if (result.failed) {
+    SyncResult result;
+    QStringList problems;
+    bool changed = false;
+    const bool ran = RunWithExchangeMap(
+        app.DocumentPath, *app.Items,
+        [&app, &changed, &result] {
+            // Nothing received and nothing sent: the document is as it was.
+            if (!changed && result.sent == 0)
+                return true;
+            return !frmMain::documentIO().save || frmMain::documentIO().save(app.DocumentPath);
+        },
+        [&](ExchangeMap& map) {
+            result = SynchronizeFolder(*app.Items, settings.folderKey, pim::Locations::Load(), map, hooks);
+            if (progress)
+                hooks.progressClose();
+            changed = result.received > 0 || result.deleted > 0;
+            if (changed)
+                m_main->SharedItemsMerged(selected, true);
+            return !result.failed;
+        },
+        &problems);
+    if (!ran || result.failed) {
         m_main->sbPanelStatus->setText(QStringLiteral("Not synchronized"));
+        if (!ran && !quiet)
+            ShowMessage(problems.join(QLatin1Char('\n')), vbExclamation, kTitle);
         return;
     }
-    const bool changed = result.received > 0 || result.deleted > 0;
-    if (changed)
-        m_main->SharedItemsMerged(selected, true);
-
-    // The document first, then the map: a map newer than the document would
-    // take items it has not saved for deleted ones at the next sync.
-    bool saved = true;
-    if ((changed || result.sent > 0) && frmMain::documentIO().save)
-        saved = frmMain::documentIO().save(app.DocumentPath);
-    QStringList problems = result.problems;
-    if (!saved)
-        problems.append(QStringLiteral("The document could not be saved; the exchange map was left as it was."));
-    else if (!map.Save(app.DocumentPath, *app.Items, &error))
-        problems.append(QStringLiteral("The exchange map could not be saved: %1").arg(error));
-
+    problems = result.problems + problems;
     const QString summary = result.Summary();
     m_main->sbPanelStatus->setText(summary);
     if (!problems.isEmpty())

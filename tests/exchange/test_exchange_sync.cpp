@@ -481,6 +481,51 @@ private Q_SLOTS:
         QCOMPARE(m.map.entries.size(), size_t(2));
     }
 
+    // Items that an import of an earlier version read without keeping a map
+    // are linked to their files at the first sync, not copied both ways.
+    void itemsOfAnEarlierImportAreLinked()
+    {
+        Machine m(root(QStringLiteral("m")));
+        writeFile(m.locations.contacts + QStringLiteral("/from-phone.vcf"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nFN:Grace Hopper\r\nN:Hopper;Grace;;;\r\n"
+            "TEL;TYPE=HOME:555 0100\r\nEND:VCARD\r\n");
+        writeFile(m.locations.calendar + QStringLiteral("/from-phone.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:phone-event-1\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Dentist\r\n"
+            "DTSTART;TZID=Europe/Berlin:20260320T140000\r\nDTEND;TZID=Europe/Berlin:20260320T143000\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        // A different entry of the same name at another time is not the same.
+        writeFile(m.locations.calendar + QStringLiteral("/other.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:phone-event-2\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Dentist\r\n"
+            "DTSTART;TZID=Europe/Berlin:20260420T140000\r\nDTEND;TZID=Europe/Berlin:20260420T143000\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        ImportOptions options;
+        options.contacts = true;
+        options.calendar = true;
+        {
+            MessageQueue messages;
+            QCOMPARE(ImportSelectedFolders(m.items, QStringLiteral("Work"), options, m.locations, {}).added, 3);
+        }
+        // The April one is removed before the first sync: deleted here, it is
+        // still only a file the map never knew, so it comes back once.
+        const QString april = [&] {
+            for (int i = 1; i <= m.items.count(); ++i) {
+                if (DoubleToDateTime(m.items.Item(i)->DateStart).date() == QDate(2026, 4, 20))
+                    return m.items.Item(i)->ItemKey;
+            }
+            return QString();
+        }();
+        QVERIFY(!april.isEmpty());
+        m.items.Remove(m.items.FindByKey(april));
+        QCOMPARE(m.sync().Summary(), QStringLiteral("1 received, 0 sent, 0 deleted"));
+        QCOMPARE(m.items.count(), 3);
+        QCOMPARE(filesIn(m.locations.contacts).size(), 1);
+        QCOMPARE(filesIn(m.locations.calendar).size(), 2);
+        QCOMPARE(m.map.entries.size(), size_t(3));
+        QCOMPARE(m.sync().Summary(), QStringLiteral("0 received, 0 sent, 0 deleted"));
+    }
+
     // A repeating item holds its next occurrence; written back it must keep
     // the series' first day, or every earlier occurrence disappears.
     void repeatingSeriesKeepsItsStart_data()

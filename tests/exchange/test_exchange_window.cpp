@@ -89,11 +89,14 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TempDataHome>();
         m_main = OpenTestMainWindow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        App().DocumentPath = m_home->path() + QStringLiteral("/Deskfile.nbx");
+        frmMain::documentIO().save = [](const QString& path) { return SaveDocument(path); };
     }
     void cleanup()
     {
         m_main.reset();
         m_home.reset();
+        frmMain::documentIO().save = {};
         frmImport::SetFolderChooser({});
     }
 
@@ -165,6 +168,19 @@ private Q_SLOTS:
         QVERIFY(task);
         QCOMPARE(task->priority, QStringLiteral("Critical"));
         QCOMPARE(int(task->Done), 1);
+
+        // Imported again without clearing: the files read before are known
+        // from the map beside the document, so nothing comes in twice.
+        QVERIFY(QFileInfo::exists(ExchangeMap::PathFor(path)));
+        chooseFromMenu(w, "mnuFileImportMenu", w.mnuFileImport);
+        dialog = w.findChild<frmImport*>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->cbContacts, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->cbContacts->height() / 2));
+        QTest::mouseClick(dialog->cbTasks, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->cbTasks->height() / 2));
+        guard = dialog;
+        QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(countIn(QStringLiteral("Imported")), 7);
     }
 
     void cancelImportsNothing()
@@ -285,7 +301,6 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(d));
         QVERIFY(QFile::copy(fixtures() + QStringLiteral("/contacts/ada-30.vcf"), l.contacts + QStringLiteral("/ada.vcf")));
         l.Save();
-        App().DocumentPath = m_home->path() + QStringLiteral("/Deskfile.nbx");
         QStringList order;
         const QString mapPath = ExchangeMap::PathFor(App().DocumentPath);
         frmMain::documentIO().save = [&order, mapPath](const QString& path) {
@@ -334,7 +349,6 @@ private Q_SLOTS:
         QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 1);
         QCOMPARE(order.size(), 1);
         QCOMPARE(QFileInfo(App().DocumentPath).lastModified(), written);
-        frmMain::documentIO().save = {};
     }
 
     // The timer's run says nothing in a box and waits while an item window
@@ -349,7 +363,6 @@ private Q_SLOTS:
         l.tasks = l.calendar;
         QVERIFY(QDir().mkpath(l.calendar));
         l.Save();
-        App().DocumentPath = m_home->path() + QStringLiteral("/Deskfile.nbx");
         selectFolder(QStringLiteral("Phone"));
         auto task = std::make_unique<clsItem>();
         task->Init(QStringLiteral("Phone"));
@@ -429,6 +442,18 @@ private Q_SLOTS:
         QCOMPARE(QDir(l.calendar).entryList(QDir::Files).size(), 0);
         QCOMPARE(pim::Locations::Load().calendar, otherCalendar);
         QCOMPARE(App().Items->count(), 2);
+
+        // Exported again: each item goes to its own file, not to a second one.
+        const QStringList firstFiles = QDir(l.contacts).entryList(QDir::Files);
+        chooseFromMenu(w, "mnuFileExportMenu", w.mnuFileExport);
+        dialog = w.findChild<frmExport*>();
+        QVERIFY(dialog);
+        guard = dialog;
+        QTest::mouseClick(dialog->cmdExport, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(QDir(l.contacts).entryList(QDir::Files), firstFiles);
+        QCOMPARE(QDir(otherCalendar).entryList(QDir::Files).size(), 1);
 
         // Cancel writes nothing; a view with nothing shown says so.
         QDir(l.contacts).removeRecursively();

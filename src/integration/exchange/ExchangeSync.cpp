@@ -115,6 +115,24 @@ QByteArray digestOf(const pim::Item& item)
     return digestOf(item, names);
 }
 
+// What an entry is to a person: its type, name and when it starts. An item
+// read from a file by an import that kept no map exports to the same, which
+// links the two at the first sync instead of copying each to the other side.
+QString lookOf(const pim::Item& item)
+{
+    const QString name = item.type() == pim::olContactItem ? item.text(QStringLiteral("FileAs")) : item.text(QStringLiteral("subject"));
+    if (name.trimmed().isEmpty())
+        return {};
+    QDateTime when;
+    for (const char* p : { "Start", "StartDate", "DueDate" }) {
+        when = item.property(QLatin1String(p)).toDateTime();
+        if (when.isValid())
+            break;
+    }
+    return QString::number(item.type()) + QLatin1Char('|') + name.trimmed() + QLatin1Char('|')
+        + (when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString());
+}
+
 qint64 secondsOf(double itemDate)
 {
     return DoubleToDateTime(itemDate).toSecsSinceEpoch();
@@ -608,6 +626,19 @@ void Sync::run(SyncResult* result)
         if (item->Project == m_project && !m_mappedKeys.contains(item->ItemKey))
             stableUids.insert(pim::StableUid(item->ItemKey), item->ItemKey);
     }
+    QMultiHash<QString, QString> unmappedLooks;
+    if (!fresh.empty() && !m_exportOnly) {
+        for (int i = 1; i <= m_items.count(); ++i) {
+            const clsItem* item = m_items.Item(i);
+            if (item->Project != m_project || m_mappedKeys.contains(item->ItemKey))
+                continue;
+            if (const std::optional<pim::Item> c = ExportClientItem(*item)) {
+                const QString look = lookOf(*c);
+                if (!look.isEmpty())
+                    unmappedLooks.insert(look, item->ItemKey);
+            }
+        }
+    }
     for (NewComponent& n : fresh) {
         if (n.claimed || m_exportOnly)
             continue;
@@ -617,7 +648,19 @@ void Sync::run(SyncResult* result)
         e.path = n.path;
         e.uid = n.uid;
         e.folderNumber = c.number;
-        const QString key = stableUids.value(n.uid);
+        QString key = stableUids.value(n.uid);
+        if (key.isEmpty()) {
+            // Not exported by us: maybe imported by us before there was a map.
+            const QString look = lookOf(c.item);
+            if (!look.isEmpty()) {
+                for (auto it = unmappedLooks.find(look); it != unmappedLooks.end() && it.key() == look; ++it) {
+                    if (!m_mappedKeys.contains(it.value())) {
+                        key = it.value();
+                        break;
+                    }
+                }
+            }
+        }
         if (!key.isEmpty()) {
             stableUids.remove(n.uid);
             m_mappedKeys.insert(key);

@@ -1,5 +1,7 @@
 #include "integration/exchange/SyncSettings.h"
 
+#include "integration/exchange/ExchangeSync.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -28,4 +30,31 @@ void SyncSettings::Save() const
     s.setValue(QStringLiteral("Exchange/AutomaticSync"), automatic);
     s.setValue(QStringLiteral("Exchange/SyncMinutes"), std::clamp(minutes, kMinMinutes, kMaxMinutes));
     s.sync();
+}
+
+bool RunWithExchangeMap(const QString& documentPath, const clsItems& items,
+    const std::function<bool()>& saveDocument, const std::function<bool(ExchangeMap& map)>& run,
+    QStringList* problems)
+{
+    ExchangeMap map;
+    QString error;
+    // No document file (a document never saved): nothing to keep a map beside.
+    if (documentPath.isEmpty()) {
+        run(map);
+        return true;
+    }
+    if (!map.Load(documentPath, &error)) {
+        problems->append(QStringLiteral("The exchange map could not be read: %1").arg(error));
+        return false;
+    }
+    // run says whether anything may have changed that the map must learn.
+    if (!run(map))
+        return true;
+    if (saveDocument && !saveDocument()) {
+        problems->append(QStringLiteral("The document could not be saved; the exchange map was left as it was."));
+        return true;
+    }
+    if (!map.Save(documentPath, items, &error))
+        problems->append(QStringLiteral("The exchange map could not be saved: %1").arg(error));
+    return true;
 }
