@@ -1,5 +1,6 @@
 #include "platform/pim/VCard.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -307,6 +308,29 @@ QString VCard::uid() const
     return p ? p->text().trimmed() : QString();
 }
 
+namespace {
+// A card without a UID (old phones write none) is known by one made from
+// what it holds and its place in the file: every reading of the same file
+// gives the same, so importing it again finds it instead of adding it once
+// more, and writing it back in place keeps it.
+void giveUid(VCard* card, size_t index)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(card->version.toUtf8() + '\n' + QByteArray::number(static_cast<qulonglong>(index)) + '\n');
+    for (const VCardProperty& p : card->properties) {
+        hash.addData(QStringList({ p.group, p.name, p.types.join(QLatin1Char(',')), p.otherParams.join(QLatin1Char(';')),
+                         p.value })
+                         .join(QLatin1Char('\x1f'))
+                         .toUtf8()
+            + '\n');
+    }
+    VCardProperty uid;
+    uid.name = QStringLiteral("UID");
+    uid.value = QStringLiteral("nd-") + QString::fromLatin1(hash.result().toHex().left(32));
+    card->properties.push_back(std::move(uid));
+}
+} // namespace
+
 bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* error)
 {
     const QList<QByteArray> lines = unfold(data);
@@ -349,6 +373,8 @@ bool ParseVCards(const QByteArray& data, std::vector<VCard>* cards, QString* err
             } else {
                 if (card.version.isEmpty())
                     card.version = QStringLiteral("3.0");
+                if (card.uid().isEmpty())
+                    giveUid(&card, found);
                 cards->push_back(std::move(card));
                 ++found;
             }
