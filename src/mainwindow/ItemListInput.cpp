@@ -127,6 +127,10 @@ QWidget* SubjectDelegate::createEditor(
 void SubjectDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* line = qobject_cast<QLineEdit*>(editor);
+    // The view refills open editors whenever their cell changes; what the
+    // user has typed wins over the stored subject.
+    if (line && line->isModified())
+        return;
     const auto* model = qobject_cast<const ItemListModel*>(index.model());
     const clsItem* item = model ? model->itemAtRow(index.row()) : nullptr;
     if (line && !m_nextText.isNull()) {

@@ -57,6 +57,7 @@ void ItemListModel::reload(const ViewContext& ctx, bool shareOn, const std::func
     m_layout = LayoutForView(ctx.view);
     m_shareOn = shareOn;
     m_columns = LayoutColumns(m_layout, shareOn);
+    m_shownDay = Clock::todayDouble();
     m_rows = 0;
     if (m_items && !m_calendar)
         m_rows = ApplyView(*m_items, ctx, progress);
@@ -89,8 +90,13 @@ void ItemListModel::refreshTimes()
 {
     if (m_rows == 0 || m_layout != ListLayout::Normal)
         return;
-    Q_EMIT dataChanged(index(0, kColumnSubject), index(m_rows - 1, kColumnFirstText + 1),
+    Q_EMIT dataChanged(index(0, kColumnFirstText), index(m_rows - 1, kColumnFirstText + 1),
         { Qt::DisplayRole, Qt::FontRole });
+    const double today = Clock::todayDouble();
+    if (today != m_shownDay) {
+        m_shownDay = today;
+        Q_EMIT dataChanged(index(0, kColumnSubject), index(m_rows - 1, kColumnSubject), { Qt::FontRole });
+    }
 }
 
 void ItemListModel::refreshAll()

@@ -37,7 +37,9 @@ public:
     clsItem* itemAtRow(int row) const;
     // 0-based row of the item at a collection position; -1 when not shown.
     int rowOfIndex(int index) const;
-    // The date and time texts count down; repaint them.
+    // The date and time texts count down; repaint them. The subject cell is
+    // touched only when the day turned (its bold marks a due item), so an
+    // in-place edit is left alone.
     void refreshTimes();
     // Every cell (after fields changed in place, such as a folder rename).
     void refreshAll();
@@ -78,6 +80,8 @@ private:
     clsItems* m_items = nullptr;
     std::function<ViewContext()> m_context;
     ListLayout m_layout = ListLayout::Normal;
+    // The day the due marks were last drawn for.
+    double m_shownDay = 0;
     QList<ListColumn> m_columns;
     bool m_calendar = false;
     bool m_shareOn = false;

@@ -8,6 +8,7 @@
 #include "app/core/modMessages.h"
 #include "mainwindow/BackupCommands.h"
 #include "mainwindow/DesktopOptions.h"
+#include "mainwindow/ItemListInput.h"
 #include "app/core/AppState.h"
 #include "integration/frmAbout.h"
 #include "integration/frmTray.h"
@@ -73,6 +74,10 @@ frmMain::frmMain(QWidget* parent)
 frmMain::~frmMain()
 {
     delete m_tray.data();
+    // An in-place edit still open ends while the list is deleted, after this
+    // window's members are gone: it must not reach back into them.
+    if (m_subjectDelegate)
+        m_subjectDelegate->disconnect(this);
 }
 
 frmTray* frmMain::Tray() const

@@ -1289,6 +1289,102 @@ private Q_SLOTS:
         QCOMPARE(other->subject, QStringLiteral("a newcomer"));
     }
 
+    // The alarm tick repaints the date and time texts every few seconds: a
+    // subject typed slowly across ticks must come out as typed, also when a
+    // tick crosses midnight and the item turns due.
+    void inPlaceEditSurvivesAlarmTicks_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("dated"); // 0 none, 1 date, 2 date and time
+        QTest::addColumn<int>("dueInDays");
+        QTest::newRow("timed item") << kNow << 2 << 3;
+        QTest::newRow("dated item") << kNow << 1 << 0;
+        QTest::newRow("undated item") << kNow << 0 << 0;
+        QTest::newRow("day turns, item falls due")
+            << QDateTime(kNow.date(), QTime(23, 59, 50)) << 2 << 1;
+    }
+
+    void inPlaceEditSurvivesAlarmTicks()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(int, dated);
+        QFETCH(int, dueInDays);
+        frmMain& w = *m_main;
+        w.tmrAlarms->stop();
+        Clock::setNow(start);
+        clsItem* item = addItem(QStringLiteral("Zeta"));
+        if (dated > 0) {
+            item->HasDate = 1;
+            item->DateStart = DateToDouble(start.date().addDays(dueInDays)) + (dated == 2 ? 0.5 : 0);
+            item->hasTime = dated == 2 ? 1 : 0;
+            item->xReminder = kWarningNone;
+        }
+        addItem(QStringLiteral("Other"));
+        const QString key = item->ItemKey;
+        w.LoadList();
+        const int row = w.ListModel->rowOfIndex(App().Items->FindByKey(key));
+        QVERIFY(row >= 0);
+        // A click on a row already selected would start an edit of its own.
+        const QRect other = w.ListView1->visualRect(w.ListModel->index(1 - row, kColumnNotes));
+        QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, other.center());
+        const QRect cell = w.ListView1->visualRect(w.ListModel->index(row, kColumnSubject));
+        QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(w.ListView1, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Zeta"));
+        QTest::keyClick(editor, Qt::Key_End);
+
+        const QStringList pieces { QStringLiteral(" wai"), QStringLiteral("t renamed"), QStringLiteral(" by A"),
+            QStringLiteral(" first") };
+        QString typed = QStringLiteral("Zeta");
+        for (const QString& piece : pieces) {
+            QTest::keyClicks(editor, piece);
+            typed += piece;
+            Clock::advance(5);
+            int fired = 0;
+            QTimer* t = w.tmrAlarms;
+            const auto c = QObject::connect(t, &QTimer::timeout, t, [&fired, t] {
+                ++fired;
+                t->stop();
+            });
+            t->start(1);
+            const bool ticked = QTest::qWaitFor([&fired] { return fired > 0; }, 2000);
+            QObject::disconnect(c);
+            QVERIFY(ticked);
+            QCOMPARE(editor->text(), typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(App().Items->Item(App().Items->FindByKey(key))->subject, typed);
+        QCOMPARE(typed, QStringLiteral("Zeta wait renamed by A first"));
+    }
+
+    // The window deleted while an in-place edit is open (the program ends
+    // from the tray) must leave the collection's data alone.
+    void windowGoesDuringAnInPlaceEdit()
+    {
+        frmMain& w = *m_main;
+        addItem(QStringLiteral("first"));
+        const QString key = App().Items->Item(1)->ItemKey;
+        w.LoadList();
+        const QRect cell = w.ListView1->visualRect(w.ListModel->index(0, kColumnSubject));
+        QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(w.ListView1, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) {
+            // The row was selected already: the click itself starts the edit.
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        }
+        QTest::keyClicks(editor, QStringLiteral(" typed"));
+        m_main.reset();
+        // The item and this copy share the key's text: any release on the
+        // window's behalf would leave it counted once.
+        QVERIFY(!key.isDetached());
+        QCOMPARE(App().Items->Item(1)->subject, QStringLiteral("first"));
+        m_main = OpenTestMainWindow(kNow);
+    }
+
     // The document-wide commands wait while an item window is open.
     void menusWhileAnEditorIsOpen()
     {
