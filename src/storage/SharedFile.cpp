@@ -125,8 +125,10 @@ int order(const T& a, const T& b)
 }
 
 // A total order of what participants store of an item, so that every machine
-// picks the same copy of two made within one second. The sharing state, the
-// list's visibility and the quick link are this machine's own and left out.
+// picks the same copy of two made within one second. Only what the user wrote
+// counts: the sharing state, the list's visibility, the quick link, the
+// editor's window state and page are this machine's own, and the next alarm
+// is derived again at every load and moved by Snooze.
 constexpr const QString clsItem::*kContentTexts[] = { &clsItem::subject, &clsItem::RichString,
     &clsItem::Project, &clsItem::priority, &clsItem::RepeatType, &clsItem::xReminder, &clsItem::WebURL,
     &clsItem::WebUsername, &clsItem::WebPassword, &clsItem::ContactName, &clsItem::ContactStreet,
@@ -142,8 +144,7 @@ int compareContent(const clsItem& a, const clsItem& b)
             return c < 0 ? -1 : 1;
     }
     const qint16 clsItem::*flags[] = { &clsItem::Done, &clsItem::HasDate, &clsItem::hasTime,
-        &clsItem::xDuration, &clsItem::WebDefault, &clsItem::WebTabs, &clsItem::ItemTabSelected,
-        &clsItem::windowState };
+        &clsItem::xDuration, &clsItem::WebDefault, &clsItem::WebTabs };
     for (const auto field : flags) {
         if (const int c = order(a.*field, b.*field))
             return c;
@@ -151,8 +152,6 @@ int compareContent(const clsItem& a, const clsItem& b)
     if (const int c = order(a.RichBackground, b.RichBackground))
         return c;
     if (const int c = order(a.DateStart, b.DateStart))
-        return c;
-    if (const int c = order(a.NextAlarm, b.NextAlarm))
         return c;
     const int na = a.colURLs ? a.colURLs->count() : 0;
     const int nb = b.colURLs ? b.colURLs->count() : 0;
@@ -244,6 +243,7 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
                 incoming[i].reset();
                 continue;
             }
+            in.QuickLinkIndex = incoming[w.value()]->QuickLinkIndex;
             incoming[w.value()].reset();
             w.value() = i;
         } else {
@@ -260,6 +260,8 @@ Placement placeShared(clsItems& items, std::vector<std::unique_ptr<clsItem>>& in
                     continue;
                 }
                 replaced.push_back(p);
+                // The button is this machine's: the partner's copy takes it over.
+                in.QuickLinkIndex = local->QuickLinkIndex;
             }
             winner.insert(in.ItemKey, i);
         }

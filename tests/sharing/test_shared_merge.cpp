@@ -148,6 +148,67 @@ private Q_SLOTS:
         }
     }
 
+    // Copies the same in everything the user wrote tie whatever this machine
+    // keeps of its own (the next alarm, the editor's window state and page):
+    // the local copy stays as it is and the file is not rewritten. A partner's
+    // newer copy replaces the local one but not this machine's quick link.
+    void ownFieldsNeitherDecideNorGetLost_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("localValue"); // the file's copy holds 1
+        QTest::addColumn<double>("fileOffset"); // seconds after the local ItemDate
+
+        for (const char* field : { "NextAlarm", "windowState", "ItemTabSelected" }) {
+            QTest::addRow("%s higher here", field) << QString::fromLatin1(field) << 2 << 0.0;
+            QTest::addRow("%s lower here", field) << QString::fromLatin1(field) << 0 << 0.0;
+        }
+        QTest::newRow("newer partner copy") << QString() << 1 << 5.0;
+    }
+
+    void ownFieldsNeitherDecideNorGetLost()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, localValue);
+        QFETCH(double, fileOffset);
+
+        auto setField = [&field](clsItem& it, int value) {
+            if (field == QLatin1String("NextAlarm"))
+                it.NextAlarm = 45000 + value;
+            else if (field == QLatin1String("windowState"))
+                it.windowState = qint16(value);
+            else if (field == QLatin1String("ItemTabSelected"))
+                it.ItemTabSelected = qint16(value);
+        };
+        const QString key = QStringLiteral("1111122222333334444455555");
+        auto fileCopy = MakeSharedItem(key, QStringLiteral("Plan"), base() + seconds(fileOffset));
+        if (fileOffset > 0)
+            fileCopy->subject = QStringLiteral("Partner's plan");
+        setField(*fileCopy, 1);
+        QVERIFY(WriteBytes(m_shared, SharedImage({ fileCopy.get() })));
+        const QByteArray before = ReadBytes(m_shared);
+
+        Participant p(m_shared);
+        auto local = MakeSharedItem(key, QStringLiteral("Plan"), base());
+        setField(*local, localValue);
+        local->QuickLinkIndex = 3;
+        p.items().Add(std::move(local));
+
+        QCOMPARE(p.merge().status, MergeResult::Merged);
+        const clsItem* after = p.find(key);
+        QVERIFY(after);
+        QCOMPARE(after->QuickLinkIndex, qint16(3));
+        if (fileOffset > 0) {
+            QCOMPARE(after->subject, QStringLiteral("Partner's plan"));
+            return;
+        }
+        QCOMPARE(ReadBytes(m_shared), before);
+        auto expected = MakeSharedItem(key, QStringLiteral("Plan"), base());
+        setField(*expected, localValue);
+        QCOMPARE(after->NextAlarm, expected->NextAlarm);
+        QCOMPARE(after->windowState, expected->windowState);
+        QCOMPARE(after->ItemTabSelected, expected->ItemTabSelected);
+    }
+
     // Two participants change one item within the same second. Whichever
     // merges first, both end on one text and the file stops being rewritten.
     void sameSecondEditsSettleOnOneText_data()
