@@ -4,11 +4,13 @@
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "app/core/AppState.h"
+#include "app/core/DocumentLock.h"
 #include "app/core/DesktopSettings.h"
 #include "app/core/modApplication.h"
 #include "app/core/modDates.h"
 #include "app/core/modMessages.h"
 #include "app/frmSplash.h"
+#include "storage/AtomicFile.h"
 #include "storage/DocumentFile.h"
 #include "storage/modBackups.h"
 #include "integration/frmTray.h"
@@ -82,6 +84,22 @@ void OfferNewestBackup(frmMain* main)
 }
 }
 
+namespace {
+void RemoveStaleSaveTemporaries(const QString& documentPath)
+{
+    // Only while this process holds the document: every save before the lock
+    // was taken has ended, and what it left is no one's.
+    const QFileInfo lock(DocumentLockPath(documentPath));
+    if (!lock.isFile())
+        return;
+    const QDateTime taken = lock.lastModified();
+    RemoveStaleTemporaries(documentPath, taken);
+    const QDate monday(2003, 3, 3);
+    for (int d = 0; d < 7; ++d)
+        RemoveStaleTemporaries(DailyBackupPath(monday.addDays(d)), taken);
+}
+}
+
 frmMain* StartApplication()
 {
     AppState& app = App();
@@ -105,6 +123,8 @@ frmMain* StartApplication()
         delete instance;
         return nullptr;
     }
+
+    RemoveStaleSaveTemporaries(app.DocumentPath);
 
     auto* main = new frmMain;
     // The document stays locked exactly as long as its window lives.

@@ -1,6 +1,7 @@
 #include "storage/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -166,4 +167,55 @@ bool SyncFolderOf(const QString& path)
     ::close(fd);
     errno = saved;
     return rc == 0;
+}
+
+namespace {
+// mkstemp's replacement for XXXXXX: six random letters and digits. A suffix
+// of one kind only ("backup", "BEFORE") is far more likely a name a person
+// gave a copy; the rare temporary that looks like one is left behind.
+bool isTemporarySuffix(QStringView s)
+{
+    if (s.size() != 6)
+        return false;
+    bool lower = false, upper = false, digit = false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            lower = true;
+        else if (u >= u'A' && u <= u'Z')
+            upper = true;
+        else if (u >= u'0' && u <= u'9')
+            digit = true;
+        else
+            return false;
+    }
+    return int(lower) + int(upper) + int(digit) >= 2;
+}
+} // namespace
+
+int RemoveStaleTemporaries(const QString& target, const QDateTime& before)
+{
+    const QFileInfo info(targetPath(target));
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    if (info.fileName().isEmpty() || !before.isValid())
+        return 0;
+    const qint64 cutoff = before.toMSecsSinceEpoch();
+    int removed = 0;
+    QDirIterator it(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(prefix) || !isTemporarySuffix(QStringView(name).mid(prefix.size())))
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        // Not through a link, only our own plain files, only from before the lock.
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000 >= cutoff)
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
@@ -48,3 +49,9 @@ private:
 
 // Syncs a folder so that a rename inside it reaches the disk.
 bool SyncFolderOf(const QString& path);
+
+// Removes the temporary files a writer killed mid-save left beside target:
+// "<file name>.XXXXXX" (six letters or digits), regular files of this user
+// last changed before `before` (when the caller's lock was taken). Anything
+// else, however alike, stays. Returns how many went.
+int RemoveStaleTemporaries(const QString& target, const QDateTime& before);

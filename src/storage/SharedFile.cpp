@@ -18,6 +18,7 @@
 #include "storage/FileRead.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -332,6 +333,9 @@ WriteResult writeLocked(AppState& state, const QByteArray* current = nullptr)
         WriteSharedItems(buffer, items);
     }
     if (!current || *current != bytes) {
+        // We hold the lock: a temporary from before it is a killed writer's.
+        RemoveStaleTemporaries(
+            state.SharedFilePath, QFileInfo(SharedLockPath(state.SharedFilePath)).lastModified());
         // Other participants read the file: it keeps its mode.
         AtomicFile file(state.SharedFilePath, AtomicFile::Mode::KeepExisting);
         if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {

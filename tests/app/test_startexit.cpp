@@ -103,6 +103,64 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // Temporaries of saves killed in an earlier run go at start-up; files
+    // that only look alike, or that came after the lock was taken, stay.
+    void staleTemporariesGoNothingElse_data()
+    {
+        QTest::addColumn<QString>("name"); // in the data folder; @ stands for a day's backup name
+        QTest::addColumn<QString>("kind"); // file, folder or link
+        QTest::addColumn<bool>("old"); // else made after start-up's lock
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("document's") << "Deskfile.nbx.a1B2c3" << "file" << true << true;
+        QTest::newRow("backup's") << "Backups/@.Q9x8Z7" << "file" << true << true;
+        QTest::newRow("digits and capitals") << "Deskfile.nbx.7QX9ZK" << "file" << true << true;
+        QTest::newRow("made after the lock") << "Deskfile.nbx.a1B2c3" << "file" << false << false;
+        QTest::newRow("five characters") << "Deskfile.nbx.a1B2c" << "file" << true << false;
+        QTest::newRow("seven characters") << "Deskfile.nbx.a1B2c3d" << "file" << true << false;
+        QTest::newRow("a dash") << "Deskfile.nbx.a1-2c3" << "file" << true << false;
+        QTest::newRow("a word") << "Deskfile.nbx.backup" << "file" << true << false;
+        QTest::newRow("a word in capitals") << "Deskfile.nbx.BEFORE" << "file" << true << false;
+        QTest::newRow("another file's") << "Notes.nbx.a1B2c3" << "file" << true << false;
+        QTest::newRow("other case") << "deskfile.nbx.a1B2c3" << "file" << true << false;
+        QTest::newRow("no dot") << "Deskfile.nbxa1B2c3" << "file" << true << false;
+        QTest::newRow("a folder") << "Deskfile.nbx.a1B2c3" << "folder" << true << false;
+        QTest::newRow("a link") << "Deskfile.nbx.a1B2c3" << "link" << true << false;
+        QTest::newRow("document's name in Backups") << "Backups/Deskfile.nbx.a1B2c3" << "file" << true << false;
+        QTest::newRow("backup's name beside the document") << "@.a1B2c3" << "file" << true << false;
+    }
+    void staleTemporariesGoNothingElse()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, old);
+        QFETCH(bool, removed);
+        QVERIFY(WriteAllBytes(DefaultDocumentPath(), documentBytes(2)));
+        name.replace(QLatin1Char('@'), QFileInfo(DailyBackupPath(QDate(2003, 3, 4))).fileName());
+        const QString path = DataFolderPath() + QLatin1Char('/') + name;
+        const QString elsewhere = m_home->dir.path() + QStringLiteral("/elsewhere.nbx");
+        QVERIFY(WriteAllBytes(elsewhere, documentBytes(1)));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, path));
+        else
+            QVERIFY(WriteAllBytes(path, documentBytes(1)));
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(old ? -3600 : 3600);
+        for (const QString& p : { path, elsewhere }) {
+            QFile f(p);
+            if (kind != QLatin1String("folder") && f.open(QIODevice::ReadWrite))
+                QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+
+        MessageQueue box;
+        std::unique_ptr<frmMain> main(StartApplication());
+        QVERIFY(main);
+        QCOMPARE(App().Items->count(), 2);
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QVERIFY(QFileInfo::exists(elsewhere));
+        QVERIFY(box.shown.isEmpty());
+    }
+
     // A document that cannot be read is out of the way before the user hears
     // of it, and neither the automatic save nor Exit writes the empty
     // stand-in over the document or over the day's backup.

@@ -209,6 +209,42 @@ private Q_SLOTS:
         QCOMPARE(after->ItemTabSelected, expected->ItemTabSelected);
     }
 
+    // Before the shared file is written, temporaries that killed writers left
+    // beside it go; look-alikes and one made after the lock was taken stay.
+    void staleTemporariesBesideTheSharedFile_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("killed writer's") << ".Ab12Cd" << true << true;
+        QTest::newRow("made after the lock") << ".Ab12Cd" << false << false;
+        QTest::newRow("a word") << ".backup" << true << false;
+        QTest::newRow("too short") << ".Ab12C" << true << false;
+        QTest::newRow("not after a dot") << "Ab12Cd" << true << false;
+    }
+
+    void staleTemporariesBesideTheSharedFile()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, old);
+        QFETCH(bool, removed);
+        const QString temp = m_shared + suffix;
+        QVERIFY(WriteBytes(temp, QByteArray(64, 'x')));
+        QFile f(temp);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(
+            QDateTime::currentDateTime().addSecs(old ? -600 : 600), QFileDevice::FileModificationTime));
+        f.close();
+
+        Participant a(m_shared);
+        a.share(a.add(QStringLiteral("Budget")));
+        Clock::advance(10);
+        QCOMPARE(a.merge().status, MergeResult::Filled);
+        QCOMPARE(ViewSharedFile(m_shared).subjects, QStringList { QStringLiteral("Budget") });
+        QCOMPARE(QFileInfo::exists(temp), !removed);
+        QFile::remove(temp);
+    }
+
     // Two participants change one item within the same second. Whichever
     // merges first, both end on one text and the file stops being rewritten.
     void sameSecondEditsSettleOnOneText_data()
