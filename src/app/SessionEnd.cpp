@@ -10,6 +10,7 @@
 
 namespace {
 int g_fds[2] = { -1, -1 };
+int g_exitStatus = 0;
 
 void onSignal(int)
 {
@@ -46,4 +47,14 @@ SessionEnd::~SessionEnd()
 {
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
+}
+
+void SetExitStatus(int status)
+{
+    g_exitStatus = status;
+}
+
+int ExitStatus()
+{
+    return g_exitStatus;
 }

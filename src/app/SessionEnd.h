@@ -19,3 +19,7 @@ Q_SIGNALS:
 private:
     QSocketNotifier* m_notifier = nullptr;
 };
+
+// The program's exit status: 1 once an exit could not save the document.
+void SetExitStatus(int status);
+int ExitStatus();

@@ -4,6 +4,8 @@
 #include "app/core/RuntimeFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -33,6 +35,25 @@ SingleInstance::Claim SingleInstance::Acquire()
     m_lock = TryLockDocument(m_documentPath, &failure);
     if (!m_lock && failure.kind == LockFailure::Held)
         return Claim::HeldElsewhere;
+    const QString lockPath = QDir::toNativeSeparators(DocumentLockPath(m_documentPath));
+    if (!m_lock && failure.kind == LockFailure::OtherMachine) {
+        // Never taken over: that program may still be writing the document.
+        m_blocked = QStringLiteral("Your document is in use by Nimbledesk on another computer named \"%1\" "
+                                   "(process %2). Close Nimbledesk there first. If it no longer runs there, "
+                                   "delete the file \"%3\" and start Nimbledesk again.")
+                        .arg(failure.holderHost)
+                        .arg(failure.holderPid)
+                        .arg(lockPath);
+        return Claim::Blocked;
+    }
+    if (!m_lock && failure.kind == LockFailure::NotAFile) {
+        m_blocked = QStringLiteral("Nimbledesk cannot lock your document: %1 is where its lock file belongs, "
+                                   "\"%2\". Move or delete it, then start Nimbledesk again.")
+                        .arg(QFileInfo(lockPath).isDir() ? QStringLiteral("a folder") : QStringLiteral("something "
+                                                                                                      "other than a file"),
+                            lockPath);
+        return Claim::Blocked;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName();

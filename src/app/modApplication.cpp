@@ -17,6 +17,7 @@
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
@@ -116,7 +117,13 @@ frmMain* StartApplication()
     // Only a live holder means another copy; a lock that cannot be made at
     // all (a folder that cannot be written) lets start-up go on, and the load
     // and the saves report what is wrong.
-    if (instance->Acquire() == SingleInstance::Claim::HeldElsewhere) {
+    const SingleInstance::Claim claim = instance->Acquire();
+    if (claim == SingleInstance::Claim::Blocked) {
+        ShowMessageDirect(instance->blockedMessage(), vbExclamation, QStringLiteral("Nimbledesk"));
+        delete instance;
+        return nullptr;
+    }
+    if (claim == SingleInstance::Claim::HeldElsewhere) {
         if (!instance->NotifyRunning())
             ShowMessageDirect(QStringLiteral("Nimbledesk is already running."), vbInformation,
                 QStringLiteral("Nimbledesk"));
@@ -166,6 +173,15 @@ frmMain* StartApplication()
         return main;
     }
 
+    const QString rescued = TakeRescueNotice();
+    if (!rescued.isEmpty()) {
+        ShowMessage(QStringLiteral("When your session last ended, Nimbledesk could not save your document. The "
+                                   "items it held were kept in \"%1\". To get them back, choose Open Backup... "
+                                   "in the File menu and open that file.")
+                        .arg(QDir::toNativeSeparators(rescued)),
+            vbExclamation, QStringLiteral("Nimbledesk"));
+    }
+
     if (main->mnuOptionsMinimized->isChecked() && frmMain::TrayAvailable())
         main->Tray()->AddTrayIcon();
     else
@@ -190,10 +206,10 @@ int Main(const QStringList& args)
         return 0;
     if (main->Exiting()) {
         delete main;
-        return 0;
+        return ExitStatus();
     }
     AskStartAtLoginOnce(QCoreApplication::applicationFilePath());
     const int code = QApplication::exec();
     delete main;
-    return code;
+    return code != 0 ? code : ExitStatus();
 }

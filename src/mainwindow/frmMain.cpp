@@ -4,6 +4,7 @@
 #include "model/clsItem.h"
 #include "app/FormRegistry.h"
 #include "app/ModalBox.h"
+#include "app/SessionEnd.h"
 #include "app/core/DesktopSettings.h"
 #include "app/core/modMessages.h"
 #include "mainwindow/BackupCommands.h"
@@ -16,8 +17,11 @@
 #include "integration/modWebPages.h"
 #include "mainwindow/ExchangeSyncCommands.h"
 #include "mainwindow/SharingCommands.h"
+#include "storage/modBackups.h"
 
 #include <QApplication>
+
+#include <cstdio>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 
 frmMain::frmMain(QWidget* parent)
@@ -363,6 +368,15 @@ void frmMain::DoExit()
     StoreSettings();
     if (MaySaveDocument(app)) {
         const bool saved = !documentIO().save || documentIO().save(app.DocumentPath);
+        if (!saved && app.SessionEnding) {
+            // Nobody can be asked any more: the items go where the next
+            // start finds them, and the exit status tells the session.
+            SetExitStatus(1);
+            const QString copy = SaveRescueCopy(app);
+            std::fprintf(stderr, "Nimbledesk: the document could not be saved; %s\n",
+                copy.isEmpty() ? "no rescue copy could be written either"
+                               : qPrintable(QStringLiteral("its items were kept in \"%1\"").arg(copy)));
+        }
         if (saved || app.SessionEnding) {
             if (documentIO().saveBackup)
                 documentIO().saveBackup();
@@ -378,7 +392,11 @@ void frmMain::DoExit()
     }
     FormRegistry::UnloadAfter(1);
     close();
-    QApplication::quit();
+    // exit() outside a running loop would stop every later one at once.
+    if (ExitStatus() != 0 && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(ExitStatus());
+    else
+        QApplication::quit();
 }
 
 void frmMain::EndSession()

@@ -108,7 +108,7 @@ ShareDocumentResult ShareDocumentFile(const QString& documentPath, const QString
     LockFailure lockFailure;
     const auto documentLock = TryLockDocument(documentPath, &lockFailure);
     if (!documentLock) {
-        if (lockFailure.kind == LockFailure::Held)
+        if (lockFailure.kind == LockFailure::Held || lockFailure.kind == LockFailure::OtherMachine)
             return refuse(QStringLiteral("%1: refused: the document is open in a running Nimbledesk")
                               .arg(native(documentPath)));
         result.errorNumber = lockFailure.errorNumber;

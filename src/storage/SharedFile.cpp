@@ -475,7 +475,7 @@ MergeResult MergeSharedFile(AppState& state, const SharingHooks& hooks)
     LockFailure failure;
     auto lock = lockShared(state.SharedFilePath, 0, &failure);
     if (!lock) {
-        if (failure.kind == LockFailure::Held) {
+        if (failure.kind == LockFailure::Held || failure.kind == LockFailure::OtherMachine) {
             result.status = MergeResult::Busy;
         } else {
             result.status = MergeResult::Failed;
@@ -589,7 +589,7 @@ WriteResult WriteSharedFile(AppState& state)
     LockFailure failure;
     auto lock = lockShared(state.SharedFilePath, 0, &failure);
     if (!lock) {
-        if (failure.kind == LockFailure::Held) {
+        if (failure.kind == LockFailure::Held || failure.kind == LockFailure::OtherMachine) {
             result.errorNumber = 1000 + QLockFile::LockFailedError;
             result.error = QStringLiteral("The shared file is being updated by another participant");
         } else {

@@ -4,9 +4,12 @@
 #include "app/core/modApplication.h"
 #include "app/core/modDates.h"
 #include "storage/DocumentFile.h"
+#include "storage/ShareDocument.h"
 
 #include "app/core/AppState.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -71,4 +74,50 @@ QString NewestReadableDailyBackup(AppState& into)
             return info.filePath();
     }
     return {};
+}
+
+namespace {
+QString rescueNotePath()
+{
+    return RescueFolderPath() + QStringLiteral("/untold");
+}
+}
+
+QString RescueFolderPath()
+{
+    QString home = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(home))
+        home = QDir::homePath() + QStringLiteral("/.local/state");
+    return home + QStringLiteral("/Nimbledesk");
+}
+
+QString SaveRescueCopy(const AppState& state)
+{
+    const QString folder = RescueFolderPath();
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The wall clock, not the program's: the name only has to be new.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    QString path = folder + QStringLiteral("/Deskfile %1.nbx").arg(stamp);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QStringLiteral("/Deskfile %1 (%2).nbx").arg(stamp).arg(n);
+    QString error;
+    if (!WriteDocumentFile(path, state, &error))
+        return {};
+    QFile note(rescueNotePath());
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        note.write(QFile::encodeName(path));
+    return path;
+}
+
+QString TakeRescueNotice()
+{
+    QFile note(rescueNotePath());
+    if (!note.open(QIODevice::ReadOnly))
+        return {};
+    const QString path = QFile::decodeName(note.readAll());
+    note.close();
+    note.remove();
+    return QFileInfo::exists(path) ? path : QString();
 }

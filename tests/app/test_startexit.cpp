@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include "app/ModalBox.h"
+#include "app/SessionEnd.h"
+#include "app/core/DocumentLock.h"
 #include "app/core/modApplication.h"
 #include "app/modApplication.h"
 #include "integration/frmTray.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -26,6 +30,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -84,6 +91,7 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home->path() + QStringLiteral("/state")));
         Clock::setNow(kNow);
         frmMain::OverrideTrayAvailable(1);
         BindDocumentFiles();
@@ -100,6 +108,8 @@ private Q_SLOTS:
         App().LoadFailed = false;
         App().SessionEnding = false;
         Clock::reset();
+        SetExitStatus(0);
+        qunsetenv("XDG_STATE_HOME");
         m_home.reset();
     }
 
@@ -325,6 +335,124 @@ private Q_SLOTS:
         const QString copy = m_home->path() + QStringLiteral("/later.nbx");
         QVERIFY(SaveDocument(copy));
         QCOMPARE(itemsIn(copy), 0);
+    }
+
+    // A lock that is not this machine's, or a folder where the lock belongs,
+    // is named with the way to clear it, never taken for a running copy. A
+    // lock of another machine of the same name that nobody holds is taken.
+    void lockInTheWay_data()
+    {
+        QTest::addColumn<QString>("inTheWay"); // folder, or the host a lock file names ("" ours)
+        QTest::addColumn<bool>("osLockHeld");
+        QTest::addColumn<QString>("says"); // "" when start-up goes on
+        const QString here = QSysInfo::machineHostName();
+        QTest::newRow("folder at the lock's path") << "folder" << false << "a folder";
+        QTest::newRow("same name, other machine, holding it") << here << true << "another computer named";
+        QTest::newRow("other name, holding it") << "elsewhere" << true << "another computer named \"elsewhere\"";
+        QTest::newRow("same name, other machine, left behind") << here << false << "";
+    }
+    void lockInTheWay()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(bool, osLockHeld);
+        QFETCH(QString, says);
+        QVERIFY(WriteAllBytes(DefaultDocumentPath(), documentBytes(2)));
+        const QString lockPath = DocumentLockPath(DefaultDocumentPath());
+        int fd = -1;
+        if (inTheWay == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lockPath));
+        } else {
+            QVERIFY(WriteAllBytes(lockPath,
+                "4242\nnimbledesk\n" + inTheWay.toUtf8() + "\n0123456789abcdef0123456789abcdef\nboot\n"));
+            if (osLockHeld) {
+                fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+        MessageQueue box;
+        std::unique_ptr<frmMain> main(StartApplication());
+        if (fd >= 0)
+            ::close(fd);
+        for (const auto& shown : box.shown)
+            QVERIFY2(!shown.prompt.contains(QStringLiteral("already running")), qPrintable(shown.prompt));
+        if (says.isEmpty()) {
+            QVERIFY(main);
+            QCOMPARE(App().Items->count(), 2);
+            QVERIFY(box.shown.isEmpty());
+            qint64 pid = 0;
+            QString host, app;
+            QLockFile ours(lockPath);
+            QVERIFY(ours.getLockInfo(&pid, &host, &app));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+            return;
+        }
+        QVERIFY(!main);
+        QCOMPARE(box.shown.size(), 1);
+        const QString prompt = box.shown[0].prompt;
+        QVERIFY2(prompt.contains(says), qPrintable(prompt));
+        QVERIFY2(prompt.contains(lockPath), qPrintable(prompt));
+        // What is in the way is the user's to clear, not ours.
+        QVERIFY(QFileInfo::exists(lockPath));
+    }
+
+    // Logout (SIGTERM) when the document cannot be written: the items go to
+    // a rescue copy, the exit status says the save failed, and the next start
+    // tells the user where the items are, once.
+    void sessionEndKeepsWhatCannotBeSaved()
+    {
+        QVERIFY(WriteAllBytes(DefaultDocumentPath(), documentBytes(2)));
+        std::unique_ptr<frmMain> main;
+        {
+            MessageQueue box;
+            main.reset(StartApplication());
+            QVERIFY(main);
+            QVERIFY(box.shown.isEmpty());
+        }
+        auto extra = std::make_unique<clsItem>();
+        extra->Init(QStringLiteral("My Folders"));
+        extra->subject = QStringLiteral("typed just before logout");
+        App().Items->Add(std::move(extra));
+
+        // Even root cannot write below a file: the data folder is replaced by one.
+        const QString moved = DataFolderPath() + QStringLiteral(".moved");
+        QVERIFY(QDir().rename(DataFolderPath(), moved));
+        QVERIFY(WriteAllBytes(DataFolderPath(), "not a folder"));
+        {
+            MessageQueue box;
+            ::raise(SIGTERM);
+            QTRY_VERIFY(main->Exiting());
+        }
+        QCOMPARE(ExitStatus(), 1);
+        const QDir rescue(RescueFolderPath());
+        const QStringList copies = rescue.entryList({ QStringLiteral("*.nbx") }, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = rescue.filePath(copies.first());
+        QCOMPARE(itemsIn(copy), 3);
+        QVERIFY(RescueFolderPath().startsWith(m_home->path()));
+        main.reset();
+
+        QVERIFY(QFile::remove(DataFolderPath()));
+        QVERIFY(QDir().rename(moved, DataFolderPath()));
+        // The ended program's lock names this very process, which a new
+        // start would find gone.
+        QFile::remove(DocumentLockPath(DefaultDocumentPath()));
+        SetExitStatus(0);
+        App().SessionEnding = false;
+        {
+            MessageQueue box;
+            main.reset(StartApplication());
+            QVERIFY(main);
+            QCOMPARE(box.shown.size(), 1);
+            QVERIFY2(box.shown[0].prompt.contains(copy), qPrintable(box.shown[0].prompt));
+            main->DoExit();
+            main.reset();
+        }
+        MessageQueue box;
+        main.reset(StartApplication());
+        QVERIFY(main);
+        QVERIFY(box.shown.isEmpty());
+        QVERIFY(QFileInfo::exists(copy));
     }
 
     // A lock that cannot be made because the data folder is not a folder is

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,36 @@ int probeFolder(const QString& lockPath)
     return error;
 }
 
+// The machine id a lock file names (its fourth line), "" when none.
+QByteArray lockMachineId(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    return lines.size() > 3 ? lines[3].trimmed() : QByteArray();
+}
+
+// A readable lock written on this machine: same name and, where the file
+// names one, the same machine id. Two machines may share a name (a cloned
+// system, a home folder on several computers of one name).
+bool writtenHere(const QString& path, const QString& host)
+{
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    const QByteArray id = lockMachineId(path);
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    return id.isEmpty() || ours.isEmpty() || id == ours;
+}
+
+// Something other than a file at the lock's path; a path that cannot be
+// looked at is the folder's fault, reported as such.
+bool somethingElseAt(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Removes a lock file whose holder is gone: only while nobody holds the
 // file's OS lock (every live holder on this machine does), and only when it
 // still names no live holder of this machine.
@@ -51,7 +82,7 @@ bool removeAbandoned(QLockFile& lock, const QString& path, bool takeOtherHosts)
     QString host;
     QString app;
     const bool readable = lock.getLockInfo(&pid, &host, &app);
-    if (readable && (host.isEmpty() || host == QSysInfo::machineHostName()))
+    if (readable && writtenHere(path, host))
         return false; // QLockFile has judged this one already: a live holder
     if (readable && !takeOtherHosts)
         return false;
@@ -97,8 +128,20 @@ std::unique_ptr<QLockFile> TakeLockFile(
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(50, qMax<qint64>(1, deadline.remainingTime()))));
     }
     if (failure) {
-        if (lock->error() == QLockFile::LockFailedError) {
+        if (somethingElseAt(path)) {
+            failure->kind = LockFailure::NotAFile;
+            failure->errorNumber = EEXIST;
+            failure->reason = QStringLiteral("something other than a file is in the way");
+        } else if (lock->error() == QLockFile::LockFailedError) {
             failure->kind = LockFailure::Held;
+            qint64 pid = 0;
+            QString host;
+            QString app;
+            if (lock->getLockInfo(&pid, &host, &app) && !writtenHere(path, host)) {
+                failure->kind = LockFailure::OtherMachine;
+                failure->holderHost = host;
+                failure->holderPid = pid;
+            }
         } else {
             failure->kind = LockFailure::SystemError;
             failure->errorNumber = probeFolder(path);

@@ -12,8 +12,12 @@ struct LockFailure
         None,
         Held, // another live process holds it
         SystemError, // the folder refused the file: no space, read-only, permission...
+        OtherMachine, // held by a program on another machine (maybe of the same name)
+        NotAFile, // a folder or other non-file is at the lock's path
     };
     Kind kind = None;
+    QString holderHost; // OtherMachine: the holder's machine name
+    qint64 holderPid = 0; // OtherMachine: its process id there
     int errorNumber = 0; // errno for SystemError
     QString reason; // the system's own words for SystemError
 };
