@@ -897,6 +897,35 @@ private Q_SLOTS:
         QCOMPARE(pim::ICalendarUids(file), QStringList { QStringLiteral("long") });
     }
 
+    // A card without a UID, or with a blank one, is known by the same made-up
+    // UID at every reading and keeps exactly one UID when written back.
+    void cardWithoutUid_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::newRow("none") << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Meier;Hans\r\nTEL;HOME:123\r\nEND:VCARD\r\n");
+        QTest::newRow("blank") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID: \r\nFN:Hans Meier\r\nEND:VCARD\r\n");
+    }
+    void cardWithoutUid()
+    {
+        QFETCH(QByteArray, card);
+        const QByteArray twoCards = card + card;
+        std::vector<pim::VCard> first;
+        std::vector<pim::VCard> second;
+        QString error;
+        QVERIFY2(pim::ParseVCards(twoCards, &first, &error), qPrintable(error));
+        QVERIFY2(pim::ParseVCards(twoCards, &second, &error), qPrintable(error));
+        QCOMPARE(first.size(), size_t(2));
+        QVERIFY(!first[0].uid().isEmpty());
+        QCOMPARE(first[0].uid(), second[0].uid());
+        // Two equal cards in one file are still two.
+        QVERIFY(first[0].uid() != first[1].uid());
+        const QByteArray written = pim::WriteVCard(first[0]);
+        QCOMPARE(written.count("\nUID"), 1);
+        std::vector<pim::VCard> again;
+        QVERIFY(pim::ParseVCards(written, &again, &error));
+        QCOMPARE(again[0].uid(), first[0].uid());
+    }
+
     // A card of many quoted-printable soft breaks reads whole.
     void longSoftBrokenCard()
     {

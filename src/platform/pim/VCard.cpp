@@ -324,9 +324,19 @@ void giveUid(VCard* card, size_t index)
                          .toUtf8()
             + '\n');
     }
+    const QString made = QStringLiteral("nd-") + QString::fromLatin1(hash.result().toHex().left(32));
+    // A blank UID line takes the value: a card has one UID.
+    for (VCardProperty& p : card->properties) {
+        if (p.name == QLatin1String("UID")) {
+            p.value = made;
+            p.rawLine.clear();
+            p.binary = false;
+            return;
+        }
+    }
     VCardProperty uid;
     uid.name = QStringLiteral("UID");
-    uid.value = QStringLiteral("nd-") + QString::fromLatin1(hash.result().toHex().left(32));
+    uid.value = made;
     card->properties.push_back(std::move(uid));
 }
 } // namespace
