@@ -926,6 +926,27 @@ private Q_SLOTS:
         QCOMPARE(again[0].uid(), first[0].uid());
     }
 
+    // An end the library cannot write (after the year 3000) is read as the
+    // last day it can, so the entry is written back whole, not with zeros.
+    void endBeyondWhatCanBeWritten()
+    {
+        const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//EN\r\n"
+                                "BEGIN:VEVENT\r\nUID:far\r\nDTSTAMP:20260301T120000Z\r\nSUMMARY:Far\r\n"
+                                "DTSTART:20260317T080000\r\nDTEND:90260317T083000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        std::vector<pim::Item> read;
+        QString error;
+        QVERIFY2(pim::ReadICalendar(file, false, &read, &error), qPrintable(error));
+        QCOMPARE(read.size(), size_t(1));
+        const QDateTime end = read[0].property(QStringLiteral("End")).toDateTime();
+        QCOMPARE(end, QDateTime(QDate(2999, 12, 31), QTime(0, 0)));
+        QByteArray out;
+        QVERIFY2(pim::WriteICalendar(file, read[0], &out, &error), qPrintable(error));
+        QVERIFY(!out.contains("00000000T000000"));
+        std::vector<pim::Item> again;
+        QVERIFY2(pim::ReadICalendar(out, false, &again, &error), qPrintable(error));
+        QCOMPARE(again[0].property(QStringLiteral("End")).toDateTime(), end);
+    }
+
     // A card of many quoted-printable soft breaks reads whole.
     void longSoftBrokenCard()
     {

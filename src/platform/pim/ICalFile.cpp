@@ -347,6 +347,12 @@ bool readEntry(icalcomponent* root, icalcomponent* c, bool todo, Item* item, QSt
     }
     if (!end.isValid() || end < start.local)
         end = start.local;
+    // The library writes no time after the year 3000 (it writes zeros): an
+    // end beyond that is taken as the last day it can write, so that the
+    // entry can be written back at all.
+    static const QDateTime latest(QDate(2999, 12, 31), QTime(0, 0));
+    if (end > latest)
+        end = std::max(start.local, latest);
     item->setProperty(QStringLiteral("Start"), start.local);
     item->setProperty(QStringLiteral("End"), end);
     item->setProperty(QStringLiteral("AllDayEvent"), start.isDate);
