@@ -162,6 +162,46 @@ struct TimeValue
     bool valid() const { return local.isValid(); }
 };
 
+// The library writes no time after the year 3000 (zeros instead, which no
+// program reads back): a later one is written as the last day of 2999, so
+// the file survives a rewrite with every entry still readable.
+icaltimetype writable(icaltimetype t)
+{
+    if (t.year > 2999) {
+        t.year = 2999;
+        t.month = 12;
+        t.day = 31;
+        t.hour = t.minute = t.second = 0;
+    }
+    return t;
+}
+
+// An item's time as the library can write it, with the zone it is in.
+QDateTime writableTime(const QDateTime& t)
+{
+    static const QDateTime latest(QDate(2999, 12, 31), QTime(0, 0));
+    return t.isValid() && t > latest ? latest : t;
+}
+
+void makeTimesWritable(icalcomponent* c)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        icalvalue* value = icalproperty_get_value(p);
+        if (!value)
+            continue;
+        const icalvalue_kind kind = icalvalue_isa(value);
+        if (kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE)
+            continue;
+        const icaltimetype t = icalvalue_get_datetime(value);
+        if (t.year > 2999)
+            icalvalue_set_datetime(value, writable(t));
+    }
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
+         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        makeTimesWritable(sub);
+}
+
 TimeValue readTime(icalcomponent* root, icalproperty* p, const icaltimetype& t)
 {
     TimeValue v;
@@ -634,6 +674,7 @@ bool RemoveICalendarEntry(const QByteArray& existing, const QString& uid, QByteA
     *empty = !others;
     out->clear();
     if (others) {
+        makeTimesWritable(root.get());
         char* text = icalcomponent_as_ical_string_r(root.get());
         if (!text) {
             *error = QStringLiteral("the file could not be written");
@@ -791,8 +832,8 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
             removeAll(c, ICAL_COMPLETED_PROPERTY);
             icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
         }
-        QDateTime start = item.property(QStringLiteral("StartDate")).toDateTime();
-        QDateTime due = item.property(QStringLiteral("DueDate")).toDateTime();
+        QDateTime start = writableTime(item.property(QStringLiteral("StartDate")).toDateTime());
+        QDateTime due = writableTime(item.property(QStringLiteral("DueDate")).toDateTime());
         const QDateTime anchor = start.isValid() ? start : due;
         const QDateTime series = seriesStart(root.get(), c, item, anchor, true);
         if (series != anchor) {
@@ -811,8 +852,8 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
             icalcomponent_add_property(c, icalproperty_new_due(dateValue(due.date())));
         writeRule(root.get(), c, item, start.isValid() ? start : due, true);
     } else {
-        QDateTime start = item.property(QStringLiteral("Start")).toDateTime();
-        QDateTime end = item.property(QStringLiteral("End")).toDateTime();
+        QDateTime start = writableTime(item.property(QStringLiteral("Start")).toDateTime());
+        QDateTime end = writableTime(item.property(QStringLiteral("End")).toDateTime());
         const bool allDay = item.property(QStringLiteral("AllDayEvent")).toBool();
         const QDateTime series = seriesStart(root.get(), c, item, start, allDay);
         if (series != start) {
@@ -839,6 +880,7 @@ bool WriteICalendar(const QByteArray& existing, const Item& item, QByteArray* ou
         }
         writeRule(root.get(), c, item, start, allDay);
     }
+    makeTimesWritable(root.get());
     char* text = icalcomponent_as_ical_string_r(root.get());
     if (!text) {
         *error = QStringLiteral("the entry could not be written");
