@@ -131,25 +131,8 @@ void frmImport::ImportSelectedFolders()
     for (int i = 0; i < 4; ++i)
         locations.setPath(kFolderNumbers[i], txtPath[i]->text().trimmed());
 
-    ExchangeHooks hooks;
+    ExchangeHooks hooks = ProgressHooks(this, QStringLiteral("Import"), &m_progress);
     hooks.clearFolder = m_clearFolder;
-    hooks.progressOpen = [this](const QString& text, int maximum) {
-        delete m_progress.data();
-        m_progress = new frmProgress(this);
-        m_progress->setWindowTitle(QStringLiteral("Import"));
-        m_progress->Label1->setText(text);
-        m_progress->ProgressBar1->setMaximum(std::max(1, maximum));
-        m_progress->ShowOver(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    hooks.progressStep = [this] {
-        if (m_progress)
-            m_progress->Step();
-    };
-    hooks.progressClose = [this] {
-        delete m_progress.data();
-        QApplication::restoreOverrideCursor();
-    };
     if (!App().Items)
         return;
     // Files read are remembered, so that importing them again updates their
@@ -164,4 +147,27 @@ void frmImport::ImportSelectedFolders()
         &problems);
     if (!ran || !problems.isEmpty())
         ShowMessage(problems.join(QLatin1Char('\n')), vbExclamation, QStringLiteral("Import"));
+}
+
+ExchangeHooks ProgressHooks(QWidget* owner, const QString& title, QPointer<frmProgress>* progress)
+{
+    ExchangeHooks hooks;
+    hooks.progressOpen = [owner, title, progress](const QString& text, int maximum) {
+        delete progress->data();
+        *progress = new frmProgress(owner);
+        (*progress)->setWindowTitle(title);
+        (*progress)->Label1->setText(text);
+        (*progress)->ProgressBar1->setMaximum(std::max(1, maximum));
+        (*progress)->ShowOver(owner);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progressStep = [progress] {
+        if (*progress)
+            (*progress)->Step();
+    };
+    hooks.progressClose = [progress] {
+        delete progress->data();
+        QApplication::restoreOverrideCursor();
+    };
+    return hooks;
 }

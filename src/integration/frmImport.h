@@ -1,5 +1,7 @@
 #pragma once
 
+#include "integration/exchange/ClientExchange.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -63,3 +65,7 @@ private:
     std::function<bool()> m_saveDocument;
     QPointer<frmProgress> m_progress;
 };
+
+// The progress window of an exchange run over owner, with the wait cursor;
+// *progress holds the window while it is open.
+ExchangeHooks ProgressHooks(QWidget* owner, const QString& title, QPointer<frmProgress>* progress);

@@ -66,23 +66,7 @@ void frmMain::exportListedItems()
         return;
     const QList<int> indexes = exportIndexes();
     QPointer<frmProgress> progress;
-    ExchangeHooks hooks;
-    hooks.progressOpen = [this, &progress](const QString& text, int maximum) {
-        progress = new frmProgress(this);
-        progress->setWindowTitle(QStringLiteral("Export"));
-        progress->Label1->setText(text);
-        progress->ProgressBar1->setMaximum(std::max(1, maximum));
-        progress->ShowOver(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    hooks.progressStep = [&progress] {
-        if (progress)
-            progress->Step();
-    };
-    hooks.progressClose = [&progress] {
-        delete progress.data();
-        QApplication::restoreOverrideCursor();
-    };
+    const ExchangeHooks hooks = ProgressHooks(this, QStringLiteral("Export"), &progress);
     // Items written are remembered, so that the next export writes each to
     // its own file in place.
     QStringList problems;

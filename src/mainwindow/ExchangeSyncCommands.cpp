@@ -6,6 +6,7 @@
 #include "integration/exchange/ExchangeSync.h"
 #include "integration/exchange/SyncSettings.h"
 #include "integration/frmExchangeSettings.h"
+#include "integration/frmImport.h"
 #include "mainwindow/frmMain.h"
 #include "model/FolderNodes.h"
 #include "model/clsItems.h"
@@ -77,25 +78,8 @@ void ExchangeSyncCommands::Synchronize(bool quiet)
 
     IdleGuard idle;
     QPointer<frmProgress> progress;
-    ExchangeHooks hooks;
-    if (!quiet) {
-        hooks.progressOpen = [this, &progress](const QString& text, int maximum) {
-            progress = new frmProgress(m_main);
-            progress->setWindowTitle(QStringLiteral("Synchronize"));
-            progress->Label1->setText(text);
-            progress->ProgressBar1->setMaximum(std::max(1, maximum));
-            progress->ShowOver(m_main);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        };
-        hooks.progressStep = [&progress] {
-            if (progress)
-                progress->Step();
-        };
-        hooks.progressClose = [&progress] {
-            delete progress.data();
-            QApplication::restoreOverrideCursor();
-        };
-    }
+    const ExchangeHooks hooks
+        = quiet ? ExchangeHooks() : ProgressHooks(m_main, QStringLiteral("Synchronize"), &progress);
     m_main->sbPanelStatus->setText(QStringLiteral("Synchronizing with the mail and calendar client..."));
     const QString selected = m_main->SelectedItemKey();
     SyncResult result;
